@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+// Copies the program to the install folder, records the period, sets
+// GlobalTimerResolutionRequests, creates or updates the service, starts it and checks
+// that the kernel reports the period. False at the first failure, with its message.
 bool InstallTimerService(std::uint32_t resolution, bool pinned);
 // --status: always 0.
 int PrintTimerStatus();
@@ -10,5 +13,7 @@ int PrintTimerStatus();
 int StartOrStopTimerService(bool start);
 // --apply: holds `resolution` (0 = kernel fastest) until Ctrl+C; the exit code.
 int HoldResolutionInConsole(std::uint32_t resolution);
-// Deletes services whose binary path points at a missing copy of this program.
+// The console break routine of the hold: wakes the hold when one is waiting; true.
+bool ConsoleBreakHandler();
+// Deletes the legacy service and a "Veltrane" service whose program file is gone.
 void RemoveStaleServices();
