@@ -1,6 +1,6 @@
 // SimSignature: Authenticode as a test declares it. A signature belongs to bytes, as a
 // real one does: any file holding exactly the declared bytes verifies, wherever it was
-// saved; a file with other bytes is unsigned; a missing file is kNotFound.
+// saved; a file with other bytes is unsigned.
 #pragma once
 
 #include <mutex>
@@ -16,11 +16,14 @@ class SimSignature final : public Signature {
  public:
   explicit SimSignature(SimFiles& files);
 
-  support::Result<FileSignature> VerifyFile(const std::wstring& path) override;
+  support::Result<FileSignature> VerifyFile(const HeldFile& file) override;
 
-  // Test controls: files holding `bytes` are signed by `signer`, or carry a signature
-  // that does not verify (altered after signing, or an untrusted certificate).
-  void Sign(std::string bytes, const std::wstring& signer);
+  // Test controls: files holding `bytes` are signed with a certificate whose subject has
+  // `organization` and `common_name` (and code signing among its usages unless
+  // `code_signing` is false), or carry a signature that does not verify (altered after
+  // signing, or an untrusted certificate).
+  void Sign(std::string bytes, const std::wstring& organization, const std::wstring& common_name,
+            bool code_signing = true);
   void SignInvalid(std::string bytes);
 
  private:
