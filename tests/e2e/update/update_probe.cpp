@@ -1,0 +1,74 @@
+// The self-update's end-to-end probe: the real update layer over the real Win32 adapters,
+// pointed at the loopback stand-in for the maker's hosts. It asks for the update list,
+// and when a release is offered, puts it in place of its own executable and the installed
+// copy, exactly as the window's update does. One line per outcome on standard output for
+// tests/e2e/update_test.sh to judge; the files left behind are judged there too.
+//
+//   update_probe CA.der
+//
+// CA.der is the loopback server's throw-away authority; it goes into the machine's root
+// store, which under Wine is the test's disposable prefix. Never built into the program.
+#include <windows.h>
+// After <windows.h>, which it needs.
+#include <wincrypt.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/system.h"
+#include "platform/win32/win32_system.h"
+#include "support/utf.h"
+#include "update/apply_update.h"
+#include "update/update_check.h"
+
+namespace {
+
+const update::UpdateEndpoints kLoopback{L"localhost", L"localhost"};
+
+void Say(const std::wstring& line) {
+  std::fputs((support::ToUtf8(line) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// Kept in the store for good: the prefix is thrown away after the test, and the
+// authority's key was deleted as soon as it had signed.
+bool TrustAuthority(const std::wstring& der_path) {
+  const auto der = platform::Sys().files.ReadAtMost(der_path, 64 * 1024);
+  if (!der) return false;
+  HCERTSTORE store =
+      ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+  if (store == nullptr) return false;
+  const bool added = ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING,
+                                                        reinterpret_cast<const BYTE*>(der->data()),
+                                                        static_cast<DWORD>(der->size()),
+                                                        CERT_STORE_ADD_REPLACE_EXISTING, nullptr) &&
+                     ::CertControlStore(store, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+  ::CertCloseStore(store, 0);
+  return added;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  platform::InstallSystem(&platform::Win32System());
+  if (argc != 2 || !TrustAuthority(argv[1])) {
+    Say(L"usage: update_probe CA.der (a readable certificate)");
+    return 3;
+  }
+  update::AppUpdate offered;
+  std::wstring error;
+  if (!update::CheckForUpdate(kLoopback, L"2.10.1", offered, nullptr, error)) {
+    Say(L"check: " + (error.empty() ? std::wstring(L"no newer release") : error));
+    return 1;
+  }
+  Say(L"offered: " + offered.version + L" " + offered.url);
+  const std::atomic<bool> cancel{false};
+  if (update::ApplyAppUpdate(kLoopback, offered, nullptr, cancel, error) != 0) {
+    Say(L"apply: " + error);
+    return 2;
+  }
+  Say(L"apply: done");
+  return 0;
+}
