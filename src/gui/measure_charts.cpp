@@ -1,230 +1,24 @@
 #include "gui/measure_charts.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <vector>
 
-#include "gui/chart_geometry.h"
-#include "gui/chart_rules.h"
-#include "gui/panel_texts.h"
-#include "support/utf.h"
+#include "gui/charts/candidate_panel.h"
+#include "gui/charts/histogram_panel.h"
+#include "gui/charts/lattice_panel.h"
+#include "gui/charts/live_panel.h"
+#include "gui/charts/panels_view.h"
+#include "gui/charts/sweep_panel.h"
+#include "gui/charts/verification_panel.h"
 
 namespace gui {
 namespace {
 
-using namespace gui::palette;
-
 constexpr float kGap = 12;
-constexpr float kTitle = 24;
 constexpr float kCandidateHeight = 196;
-
-Rect Inner(const Rect& panel) {
-  return {panel.x + 12, panel.y + kTitle + 6, panel.width - 24, panel.height - kTitle - 18};
-}
-
-void Panel(Canvas& canvas, const Rect& panel, const char* title, const std::string& note) {
-  canvas.FillRoundedRect(panel, 8, WithAlpha(kBlueprint, 0.35f));
-  canvas.OutlineRoundedRect(panel, 8, WithAlpha(kSteel, 0.8f), 1);
-  canvas.Text(title, {panel.x + 12, panel.y + 4, panel.width / 2, kTitle}, TextStyle::kLabel, kIcy,
-              Align::kLeading, Align::kCenter);
-  canvas.Text(note, {panel.x + panel.width / 2, panel.y + 4, panel.width / 2 - 12, kTitle},
-              TextStyle::kSmallNumbers, kIcy, Align::kTrailing, Align::kCenter);
-}
-
-std::string Ms(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-// The newest wakes, each held until the next; late wakes in coral.
-void DrawLive(Canvas& canvas, const Rect& panel, const ChartSnapshot& charts) {
-  const LiveTrace trace = BuildLiveTrace(charts);
-  Panel(canvas, panel, "LIVE", std::to_string(charts.totals.sampleCount) + " wakes");
-  const Rect in = Inner(panel);
-  // The 1 ms line: where a wake one tick late would sit at a 1 ms period.
-  const float oneMs = in.Bottom() - LiveAxisY(1.0) * in.height;
-  canvas.Line({in.x, oneMs}, {in.Right(), oneMs}, kSteel, 1, 0.6f, Stroke::kDashed);
-  for (int i = 0; i < trace.count; ++i) {
-    const LiveStep& s = trace.steps[static_cast<std::size_t>(i)];
-    const float y = in.Bottom() - s.y * in.height;
-    canvas.Line({in.x + s.x0 * in.width, y}, {in.x + s.x1 * in.width, y},
-                s.late ? kCoral : (s.afterIdle ? kIcy : kElectric), 2);
-  }
-}
-
-// How this pass's overshoots fall from -0.05 to 1.2 ms.
-void DrawHistogram(Canvas& canvas, const Rect& panel, const ChartSnapshot& charts) {
-  const ChartTotals& t = charts.totals;
-  Panel(canvas, panel, "HISTOGRAM",
-        std::to_string(t.totalLate) + " late of " + std::to_string(t.histogramCount));
-  const Rect in = Inner(panel);
-  const std::uint32_t peak = *std::max_element(t.histogram.begin(), t.histogram.end());
-  if (peak == 0) return;
-  const float w = in.width / kHistogramBins;
-  for (int b = 0; b < kHistogramBins; ++b) {
-    const float h = in.height * static_cast<float>(t.histogram[static_cast<std::size_t>(b)]) /
-                    static_cast<float>(peak);
-    if (h < 0.5f) continue;
-    canvas.FillRect({in.x + static_cast<float>(b) * w, in.Bottom() - h, std::max(w - 1, 1.0f), h},
-                    kElectric);
-  }
-}
-
-// Every candidate's score across the grid; the smoothed curve once the passes merged.
-void DrawSweep(Canvas& canvas, const Rect& panel, const FeedSnapshot& feed) {
-  const SweepView& sweep = feed.sweep;
-  std::string note = sweep.passCount > 0 ? "pass " + std::to_string(sweep.pass) + " of " +
-                                               std::to_string(sweep.passCount)
-                                         : std::string();
-  if (sweep.targetIndex >= 0 &&
-      static_cast<std::size_t>(sweep.targetIndex) < sweep.candidates.size()) {
-    note = Ms("target %.4f ms",
-              sweep.candidates[static_cast<std::size_t>(sweep.targetIndex)].requested / 10000.0);
-  }
-  Panel(canvas, panel, "SWEEP", note);
-  const Rect in = Inner(panel);
-  const std::size_t n = sweep.candidates.size();
-  if (n < 2) return;
-  double largest = 0;
-  for (const CandidateView& c : sweep.candidates) {
-    if (c.hasData) largest = std::max(largest, c.score);
-  }
-  const double top = SweepTargetMaximum(largest);
-  const auto at = [&](std::size_t i, double score) {
-    return Point{in.x + in.width * static_cast<float>(i) / static_cast<float>(n - 1),
-                 in.Bottom() - in.height * static_cast<float>(ClampToRange(score / top, 0, 1))};
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const CandidateView& c = sweep.candidates[i];
-    if (!c.hasData) continue;
-    const Point p = at(i, c.score);
-    canvas.FillRect({p.x - 1.5f, p.y - 1.5f, 3, 3}, c.clean ? kIcy : kCoral);
-  }
-  if (sweep.smoothed.size() == n) {
-    // Candidates without data carry a placeholder score, not a measurement: the curve breaks
-    // there instead of running along the panel's top.
-    std::vector<Point> curve;
-    const auto flush = [&] {
-      if (curve.size() >= 2) canvas.Polyline(curve, kElectric, 2);
-      curve.clear();
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-      const double score = sweep.smoothed[i];
-      if (!sweep.candidates[i].hasData || !std::isfinite(score) || score > top) {
-        flush();
-        continue;
-      }
-      curve.push_back(at(i, score));
-    }
-    flush();
-  }
-  if (sweep.targetIndex >= 0 && static_cast<std::size_t>(sweep.targetIndex) < n) {
-    const float x = at(static_cast<std::size_t>(sweep.targetIndex), 0).x;
-    canvas.Line({x, in.y}, {x, in.Bottom()}, kCoolWhite, 1, 0.7f, Stroke::kDotted);
-  }
-}
-
-// The finalists' scores as bars, the one being measured outlined.
-void DrawVerification(Canvas& canvas, const Rect& panel, const FeedSnapshot& feed) {
-  Panel(canvas, panel, "VERIFICATION",
-        feed.verifyTarget != 0 ? Ms("holding %.4f ms", feed.verifyTarget / 10000.0) : "");
-  const Rect in = Inner(panel);
-  const std::size_t n = feed.finalists.size();
-  if (n == 0) return;
-  double largest = 0;
-  for (const CandidateView& c : feed.finalists) largest = std::max(largest, c.score);
-  const float rowH = std::min(26.0f, in.height / static_cast<float>(n));
-  for (std::size_t i = 0; i < n; ++i) {
-    const CandidateView& c = feed.finalists[i];
-    const float y = in.y + static_cast<float>(i) * rowH;
-    canvas.Text(Ms("%.4f", c.requested / 10000.0), {in.x, y, 70, rowH - 4},
-                TextStyle::kSmallNumbers, kIcy, Align::kLeading, Align::kCenter);
-    const Rect bar{in.x + 76, y + 3, (in.width - 76) * BarFraction(c.score, largest), rowH - 8};
-    if (c.hasData && bar.width > 0.5f) canvas.FillRect(bar, c.clean ? kElectric : kCoral);
-    if (static_cast<std::int32_t>(i) == feed.verifyActive) {
-      canvas.OutlineRoundedRect({in.x + 74, y + 1, in.width - 74, rowH - 4}, 3, kCoolWhite, 1);
-    }
-  }
-}
-
-// What the lattice's picture holds: the pass it belongs to and how many wakes it counts.
-std::string LatticeNote(const ChartSnapshot& charts, const FeedSnapshot& feed) {
-  LatticePhase phase;
-  phase.sweepSeen = !feed.sweep.candidates.empty();
-  phase.verifying = !feed.finalists.empty();
-  phase.pass = feed.sweep.pass;
-  phase.passCount = feed.sweep.passCount;
-  phase.samples = charts.totals.histogramCount;
-  phase.late = charts.totals.totalLate;
-  return support::ToUtf8(LatticeSubtitle(phase));
-}
-
-// The live lattice in the largest centred square; its message where the device cannot draw it.
-void DrawLatticePanel(Canvas& canvas, const Rect& panel, const ChartSnapshot& charts,
-                      const FeedSnapshot& feed) {
-  Panel(canvas, panel, "LATTICE", LatticeNote(charts, feed));
-  const Rect in = Inner(panel);
-  const float side = std::min(in.width, in.height);
-  if (side < 1) return;
-  const Rect square{in.x + (in.width - side) / 2, in.y + (in.height - side) / 2, side, side};
-  if (!canvas.DrawLattice(kLiveLattice, square)) {
-    canvas.Text(kLatticeUnavailable, in, TextStyle::kSmall, kIcy, Align::kCenter, Align::kCenter);
-  }
-}
-
-// The finalist being verified, else the sweep candidate being measured; null before either.
-const CandidateView* MeasuredCandidate(const FeedSnapshot& feed, bool& verifying) {
-  const auto at = [](const std::vector<CandidateView>& list, std::int32_t i) {
-    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? &list[static_cast<std::size_t>(i)]
-                                                               : nullptr;
-  };
-  const CandidateView* finalist = at(feed.finalists, feed.verifyActive);
-  verifying = finalist != nullptr && finalist->hasData;
-  return verifying ? finalist : at(feed.sweep.candidates, feed.sweepActive);
-}
-
-// The statistics of the candidate being measured, as the measurement ranks it.
-void DrawCandidate(Canvas& canvas, const Rect& panel, const FeedSnapshot& feed) {
-  Panel(canvas, panel, "CANDIDATE", "statistics of the candidate being measured");
-  bool verifying = false;
-  const CandidateView* c = MeasuredCandidate(feed, verifying);
-  if (c == nullptr) return;
-  const Rect in = Inner(panel);
-  // The window draws these panels only while the run goes on: nothing is held yet.
-  const std::string phase = support::ToUtf8(CandidatePhaseWord(false, verifying, c->hasData));
-  canvas.Text(Ms("%.4f ms  |  ", c->requested / 10000.0) + phase, {in.x, in.y, in.width, 20},
-              TextStyle::kLabel, kCoolWhite, Align::kLeading, Align::kCenter);
-  if (!c->hasData) return;
-  const struct {
-    const char* label;
-    std::string value;
-  } rows[] = {
-      {"median", Ms("%+.4f ms", c->loop.median)},
-      {"mean", Ms("%+.4f ms", c->loop.mean)},
-      {"stdev", Ms("%.4f ms", c->loop.stdev)},
-      {"missed ticks", Ms("%.1f%%", c->loop.latePct)},
-      {"mean after idle", Ms("%+.4f ms", c->idle.mean)},
-      {"missed after idle", Ms("%.1f%%", c->idle.latePct)},
-  };
-  const float scoreWidth = std::min(110.0f, in.width / 3);
-  const float rowH = std::min(20.0f, (in.height - 24) / 6);
-  float y = in.y + 24;
-  for (const auto& row : rows) {
-    const Rect line{in.x, y, in.width - scoreWidth - 8, rowH};
-    canvas.Text(row.label, line, TextStyle::kSmall, kIcy, Align::kLeading, Align::kCenter);
-    canvas.Text(row.value, line, TextStyle::kSmallNumbers, kCoolWhite, Align::kTrailing,
-                Align::kCenter);
-    y += rowH;
-  }
-  const Rect score{in.Right() - scoreWidth, in.y + 24, scoreWidth, 6 * rowH};
-  canvas.FillRoundedRect(score, 6, WithAlpha(kElectric, 0.18f));
-  canvas.Text("SCORE", {score.x, score.y + 6, score.width, 18}, TextStyle::kLabel, kIcy,
-              Align::kCenter, Align::kCenter);
-  canvas.Text(Ms("%.3f", c->score), {score.x, score.y + 24, score.width, score.height - 30},
-              TextStyle::kLargeNumbers, kCoolWhite, Align::kCenter, Align::kCenter);
-}
+// Narrower than this, the Live trace takes the whole row.
+constexpr float kHistogramMinRow = 520;
+// Narrower than this, only the Live and Sweep panels are drawn.
+constexpr float kAllPanelsMinWidth = 640;
 
 }  // namespace
 
@@ -235,6 +29,7 @@ void MeasureCharts::Take(const FeedSnapshot& feed) {
   if (feed.resets != resets_) {
     resets_ = feed.resets;
     data_->Reset();
+    shown_.Reset();
     pass_ = 0;
     finalists_ = 0;
     verifyActive_ = -2;
@@ -263,20 +58,44 @@ void MeasureCharts::Take(const FeedSnapshot& feed) {
   }
 }
 
-void DrawMeasurePanels(Canvas& canvas, Rect area, const ChartSnapshot& charts,
-                       const FeedSnapshot& feed) {
-  // The lattice and the candidate share a column on the right; the flat charts the rest.
-  const float side = std::min(area.height, area.width * 0.4f);
+bool MeasureCharts::Advance(const FeedSnapshot& feed, double dt) {
+  moving_ = shown_.Advance(feed.sweep, feed.finalists, dt);
+  return moving_;
+}
+
+void DrawMeasurePanels(Canvas& canvas, Rect area, const MeasureCharts& charts,
+                       const FeedSnapshot& feed, const PanelsMoment& moment) {
+  const charts::PanelsView view{charts.Snapshot(),  feed,          charts.Shown(), moment.selected,
+                                moment.celebration, moment.seconds};
+  if (area.width < kAllPanelsMinWidth) {
+    // A full tune's small Measure card: the trace and the sweep side by side, large enough
+    // to read.
+    const float w = (area.width - kGap) / 2;
+    charts::DrawLivePanel(canvas, {area.x, area.y, w, area.height}, view);
+    charts::DrawSweepPanel(canvas, {area.x + w + kGap, area.y, w, area.height}, view);
+    return;
+  }
+  // The lattice above the candidate in a column on the right; the flat charts in two rows
+  // on the left, the histogram only where the row has room for it beside the Live trace.
+  const float side = std::min(area.width * 0.32f, area.height);
   const float candidateH = std::min(kCandidateHeight, area.height / 2);
   const float latticeH = area.height - candidateH - kGap;
-  DrawLatticePanel(canvas, {area.Right() - side, area.y, side, latticeH}, charts, feed);
-  DrawCandidate(canvas, {area.Right() - side, area.y + latticeH + kGap, side, candidateH}, feed);
-  area.width -= side + kGap;
-  const float w = (area.width - kGap) / 2, h = (area.height - kGap) / 2;
-  DrawLive(canvas, {area.x, area.y, w, h}, charts);
-  DrawHistogram(canvas, {area.x + w + kGap, area.y, w, h}, charts);
-  DrawSweep(canvas, {area.x, area.y + h + kGap, w, h}, feed);
-  DrawVerification(canvas, {area.x + w + kGap, area.y + h + kGap, w, h}, feed);
+  charts::DrawLatticePanel(canvas, {area.Right() - side, area.y, side, latticeH}, view,
+                           kLiveLattice);
+  charts::DrawCandidatePanel(
+      canvas, {area.Right() - side, area.y + latticeH + kGap, side, candidateH}, view);
+  const float left = area.width - side - kGap;
+  const float h = (area.height - kGap) / 2;
+  const float liveW = left >= kHistogramMinRow ? (left - kGap) * 0.55f : left;
+  charts::DrawLivePanel(canvas, {area.x, area.y, liveW, h}, view);
+  if (left >= kHistogramMinRow) {
+    charts::DrawHistogramPanel(canvas, {area.x + liveW + kGap, area.y, left - liveW - kGap, h},
+                               view);
+  }
+  const float sweepW = (left - kGap) * 0.6f;
+  charts::DrawSweepPanel(canvas, {area.x, area.y + h + kGap, sweepW, h}, view);
+  charts::DrawVerificationPanel(
+      canvas, {area.x + sweepW + kGap, area.y + h + kGap, left - sweepW - kGap, h}, view);
 }
 
 }  // namespace gui

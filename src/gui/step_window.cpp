@@ -1,5 +1,7 @@
 #include "gui/step_window.h"
 
+#include <algorithm>
+
 #include "gui/full_tune.h"
 #include "gui/screens/about_screen.h"
 #include "gui/screens/aggregate_screen.h"
@@ -161,7 +163,7 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.stage = scheduler_.CurrentStage();
   m.tune = scheduler_.View();
   m.feeds = &feeds_;
-  m.charts = &charts_.Snapshot();
+  m.charts = &charts_;
   m.result = scheduler_.Result();
   m.offer = scheduler_.Flow().Offer();
   m.cpu = scheduler_.Cpu();
@@ -202,6 +204,8 @@ void StepWindow::Draw(Canvas& canvas, float width, float height, const std::stri
       AdvanceCelebration(measureCelebration_, seconds - lastSeconds_, kMeasureCelebrationRate);
   holdCelebration_ =
       AdvanceCelebration(holdCelebration_, seconds - lastSeconds_, kHoldCelebrationRate);
+  // The chart values ease per frame; a stall of the window does not make them jump.
+  charts_.Advance(feeds_[kMeasureStep], std::clamp(seconds - lastSeconds_, 0.0, 0.05));
   const screens::StepScreenModel m = Model(seconds);
   // Home's data is read as Home arrives or when a run changed it, never for a Home that is
   // sliding out.

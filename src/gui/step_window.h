@@ -79,7 +79,8 @@ class StepWindow {
   bool Transitioning() const { return transitionT_ < 1.0; }
   // Something moves on screen: the window draws the next frame without waiting.
   bool Animating() const {
-    return Transitioning() || Rising(measureCelebration_) || Rising(holdCelebration_);
+    return Transitioning() || Rising(measureCelebration_) || Rising(holdCelebration_) ||
+           charts_.Moving();
   }
 
   void Draw(Canvas& canvas, float width, float height, const std::string& version, float fade,

@@ -38,7 +38,7 @@ void DrawStepCard(Canvas& canvas, Rect r, const StepScreenModel& m, InputRouter&
   const Rect middle{in.x, in.y + 88, in.width, in.height - 88 - 40};
   if (step == static_cast<int>(StepIndex::Measure) && m.charts != nullptr &&
       middle.width >= kCardPanelsMinWidth && middle.height >= kCardPanelsMinHeight) {
-    DrawMeasurePanels(canvas, middle, *m.charts, feed);
+    DrawMeasurePanels(canvas, middle, *m.charts, feed, {0, 0, m.seconds});
   } else {
     DrawLines(canvas, {in.x, in.y + 88, in.width, in.height - 88 - 34}, feed);
   }

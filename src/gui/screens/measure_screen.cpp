@@ -14,23 +14,30 @@ using support::ToUtf8;
 
 void DrawMeasureRunning(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& router) {
   const FeedSnapshot& feed = FeedFor(m, static_cast<int>(StepIndex::Measure));
+  // The status lines stay short so the charts keep most of the height; the time left sits
+  // right of the detail, the baseline under it.
+  const float leftWidth = c.width - 160;
   canvas.Text(feed.detail.empty() ? std::string("starting") : ToUtf8(feed.detail),
-              {c.x, c.y, c.width, 26}, TextStyle::kHeading, kCoolWhite);
+              {c.x, c.y, leftWidth, 24}, TextStyle::kHeading, kCoolWhite, Align::kLeading,
+              Align::kCenter);
+  if (feed.remaining > 0) {
+    canvas.Text("about " + std::to_string(static_cast<int>(feed.remaining + 0.5)) + " s left",
+                {c.x + leftWidth, c.y, 160, 24}, TextStyle::kNumbers, kIcy, Align::kTrailing,
+                Align::kCenter);
+  }
   if (feed.hasBaseline) {
     canvas.Text(Printf("untuned Sleep(1) overshoots by %+.2f ms  -  default ~15.6 ms clock",
                        feed.baseline.median),
-                {c.x, c.y + 30, c.width, 20}, TextStyle::kSmall, kIcy);
+                {c.x, c.y + 26, c.width, 18}, TextStyle::kSmall, kIcy, Align::kLeading,
+                Align::kCenter);
   }
-  DrawProgressBar(canvas, {c.x, c.y + 60, c.width, 8}, feed.fraction > 0.001 ? feed.fraction : -1,
+  DrawProgressBar(canvas, {c.x, c.y + 48, c.width, 6}, feed.fraction > 0.001 ? feed.fraction : -1,
                   m.seconds);
-  if (feed.remaining > 0) {
-    canvas.Text("about " + std::to_string(static_cast<int>(feed.remaining + 0.5)) + " s left",
-                {c.x, c.y + 74, c.width, 20}, TextStyle::kNumbers, kIcy, Align::kTrailing);
-  }
-  // The charts fill the middle, below the status lines; the newest line of the run's output
-  // sits beside the Stop button.
+  // The charts fill the middle; the newest line of the run's output sits beside the Stop
+  // button.
   if (m.charts != nullptr) {
-    DrawMeasurePanels(canvas, {c.x, c.y + 100, c.width, c.height - 160}, *m.charts, feed);
+    DrawMeasurePanels(canvas, {c.x, c.y + 62, c.width, c.height - 62 - kButtonHeight - 10},
+                      *m.charts, feed, {0, 0, m.seconds});
   }
   if (!feed.lines.empty()) {
     canvas.Text(ToUtf8(feed.lines.back()),

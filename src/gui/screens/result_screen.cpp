@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gui/measure_charts.h"
 #include "gui/panel_texts.h"
 #include "gui/screens/step_screen_parts.h"
 #include "support/utf.h"
@@ -15,6 +16,9 @@ using namespace gui::palette;
 using support::ToUtf8;
 
 namespace {
+
+// Below this the panels' labels would crowd out their data.
+constexpr float kResultPanelsMinHeight = 220;
 
 // Behind the value a finished run chose: a glow that pops out past the value's width and
 // settles, pulsing while the celebration rises, then fading as it completes.
@@ -73,7 +77,15 @@ void DrawResult(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& r
                                          "period at every startup."
                                        : "There is no measured period yet, so the boot service was "
                                          "not installed.";
-      Paragraph(canvas, {c.x, y, c.width, 0}, line, 44, TextStyle::kLead, kCoolWhite);
+      y = Paragraph(canvas, {c.x, y, c.width, 0}, line, 22, TextStyle::kLead, kCoolWhite);
+      // The run's panels stay up with what it chose marked, where they have room.
+      const FeedSnapshot& feed = FeedFor(m, static_cast<int>(StepIndex::Measure));
+      const float panelsHeight = c.Bottom() - kButtonHeight - 10 - y;
+      if (m.charts != nullptr && !feed.sweep.candidates.empty() &&
+          panelsHeight >= kResultPanelsMinHeight) {
+        DrawMeasurePanels(canvas, {c.x, y, c.width, panelsHeight}, *m.charts, feed,
+                          {r.selected, m.measureCelebration, m.seconds});
+      }
       ButtonRow(canvas, router, {c.x, c.Bottom() - kButtonHeight, c.width, 0},
                 {{"Continue", kPrimary, ButtonKind::kPrimary, 0},
                  {"Close", kCloseWindow, ButtonKind::kSecondary, 0}});

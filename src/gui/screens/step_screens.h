@@ -55,7 +55,7 @@ struct StepScreenModel {
   const std::array<FeedSnapshot, kStepCount>* feeds = nullptr;
   // The window's copy of the Measure charts: the Measure screen and a full tune's Measure
   // card draw the panels from it.
-  const ChartSnapshot* charts = nullptr;
+  const MeasureCharts* charts = nullptr;
   ResultView result;
   GpuDriverOffer offer;
   CpuProbeView cpu;

@@ -9,10 +9,11 @@
 namespace gui {
 namespace {
 
-int CoralLines(const RecordingCanvas& canvas) {
+// The Live panel marks each late wake with a coral dot.
+int LateMarkers(const RecordingCanvas& canvas) {
   int n = 0;
   for (const DrawCall& call : canvas.calls()) {
-    n += call.kind == DrawKind::kLine && call.color == palette::kCoral ? 1 : 0;
+    n += call.kind == DrawKind::kFillRoundedRect && call.color == palette::kCoral ? 1 : 0;
   }
   return n;
 }
@@ -32,9 +33,9 @@ TEST(GuiMeasureCharts, EveryWakeCountsOnceAndANewRunStartsEmpty) {
   EXPECT_EQ(charts.Snapshot().totals.sampleCount, 6u);
 
   RecordingCanvas canvas;
-  DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts.Snapshot(), copy);
-  EXPECT_EQ(CoralLines(canvas), 2);  // 1.6 ms and 1e30 were late; NaN never is
-  EXPECT_TRUE(canvas.FindText("6 wakes"));
+  DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts, copy);
+  // 1.6 ms and 1e30 were late (NaN never is), and the legend shows the mark once.
+  EXPECT_EQ(LateMarkers(canvas), 3);
 
   feed.Reset();
   feed.Snapshot(copy);
@@ -75,20 +76,20 @@ TEST(GuiMeasureCharts, LatticePanelDrawsTheLiveSourceOrItsMessage) {
     take();
     RecordingCanvas canvas;
     canvas.SetLatticeAvailable(row.available);
-    // 1200 x 600: the lattice panel is the right 480 above the 196-high Candidate panel and a
-    // 12 gap, so 392 high; inside its 12-DIP sides, 30-DIP top and a height less 42 it has
-    // 456 x 350, so the square is 350, centred 53 to the right.
-    DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts.Snapshot(), copy);
+    // 1200 x 600: the lattice panel is the right 384 above the 196-high Candidate panel and a
+    // 12 gap, so 392 high; inside its 10-DIP sides, 28-DIP top and a height less 38 it has
+    // 364 x 354, so the square is 354, centred 5 to the right.
+    DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts, copy);
     EXPECT_TRUE(canvas.FindText(row.note)) << row.note;
     int lattices = 0;
     for (const DrawCall& call : canvas.calls()) {
       if (call.kind != DrawKind::kLattice) continue;
       ++lattices;
       EXPECT_EQ(call.id, kLiveLattice);
-      EXPECT_FLOAT_EQ(call.rect.x, 785);
-      EXPECT_FLOAT_EQ(call.rect.y, 30);
-      EXPECT_FLOAT_EQ(call.rect.width, 350);
-      EXPECT_FLOAT_EQ(call.rect.height, 350);
+      EXPECT_FLOAT_EQ(call.rect.x, 831);
+      EXPECT_FLOAT_EQ(call.rect.y, 28);
+      EXPECT_FLOAT_EQ(call.rect.width, 354);
+      EXPECT_FLOAT_EQ(call.rect.height, 354);
     }
     EXPECT_EQ(lattices, row.available ? 1 : 0);
     EXPECT_EQ(canvas.FindText("Lattice renderer unavailable on this device.").has_value(),
@@ -130,7 +131,7 @@ TEST(GuiMeasureCharts, CandidatePanelShowsTheCandidateBeingMeasured) {
     }
     MeasureCharts charts;
     RecordingCanvas canvas;
-    DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts.Snapshot(), feed);
+    DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts, feed);
     for (const char* text : row.texts) EXPECT_TRUE(canvas.FindText(text)) << text;
     EXPECT_EQ(canvas.FindText("SCORE").has_value(), !row.freshCandidate);
   }
@@ -147,17 +148,20 @@ TEST(GuiMeasureCharts, SweepCurveBreaksWhereCandidatesHaveNoData) {
   }
   feed.sweep.smoothed = {0.2, 0.3, 1e9, 0.3, 0.2};
   MeasureCharts charts;
+  charts.Take(feed);
+  charts.Advance(feed, 10);
   RecordingCanvas canvas;
-  DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts.Snapshot(), feed);
-  // 1200 x 600: the flat charts share the left 708, so Sweep is {0, 306, 348, 294}.
+  DrawMeasurePanels(canvas, {0, 0, 1200, 600}, charts, feed);
+  // 1200 x 600: the flat charts share the left 804 and Sweep takes 0.6 of it less a gap, so
+  // it is {0, 306, 475.2, 294}; "mean (loop)" is the Electric series.
   int segments = 0;
   for (const DrawCall& call : canvas.calls()) {
     if (call.kind != DrawKind::kPolyline || call.color != palette::kElectric) continue;
     ++segments;
     EXPECT_EQ(call.points, 2);
     EXPECT_GE(call.rect.x, 0);
-    EXPECT_LE(call.rect.x + call.rect.width, 348);
-    EXPECT_GT(call.rect.y, 306 + 30);  // below the panel's title and above its floor
+    EXPECT_LE(call.rect.x + call.rect.width, 475.2f);
+    EXPECT_GT(call.rect.y, 306 + 28);  // below the panel's title and above its floor
     EXPECT_LE(call.rect.Bottom(), 600);
   }
   EXPECT_EQ(segments, 2);

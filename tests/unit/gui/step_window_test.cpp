@@ -371,7 +371,7 @@ TEST(GuiStepWindow, FullTuneMeasureCardShowsTheMeasurePanels) {
   f.PollUntil(w.steps.scheduler(), [&] { return measure.Entered(); });
   w.Frame();
   ASSERT_EQ(w.steps.scheduler().CurrentStage(), Stage::FullTune);
-  for (const char* panel : {"LIVE", "HISTOGRAM", "SWEEP", "VERIFICATION", "LATTICE", "CANDIDATE"})
+  for (const char* panel : {"Live", "Histogram", "Sweep", "Verification", "Lattice", "Candidate"})
     EXPECT_TRUE(w.Shows(panel)) << panel;
   int live = 0;
   for (const DrawCall& call : w.canvas.calls())
