@@ -131,9 +131,9 @@ class SimFiles final : public Files {
   // Another process rewrites `to` with `bytes` right after the next Copy there succeeds:
   // the moment between putting a file in place and reading it back.
   void RewriteAfterNextCopy(const std::wstring& to, std::string bytes);
-  // Another account puts `trust` back on `path` right after the next ProtectDirectory of
-  // it succeeds, as a process racing the re-securing can.
-  void ReclaimAfterNextProtect(const std::wstring& path, FolderTrust trust);
+  // Another account puts `trust` back on `path` right after every ProtectDirectory of it
+  // succeeds, as a process of its own that keeps racing the re-securing can.
+  void ReclaimAfterProtect(const std::wstring& path, FolderTrust trust);
 
  private:
   struct Resolved {

@@ -70,7 +70,7 @@ TEST_F(DataFolderTest, StillUntrustedAfterReSecuringIsRefused) {
   machine_.environment.SetElevated(true);
   machine_.files.SeedDirectory(kFolder);
   machine_.files.SetFolderTrust(kFolder, {false, false, false});
-  machine_.files.ReclaimAfterNextProtect(kFolder, {false, false, false});
+  machine_.files.ReclaimAfterProtect(kFolder, {false, false, false});
   EXPECT_EQ(PrepareDataFolder(kFolder),
             L"The data folder C:\\ProgramData\\Veltrane belongs to another user and could not be "
             L"secured (error 5); it is left alone.");
