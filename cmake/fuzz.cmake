@@ -1,6 +1,9 @@
-# libFuzzer targets, one per tests/fuzz/*_fuzz.cpp, each linking the core and the sim.
-# The libraries they link are instrumented too (coverage and sanitizers), so the fuzzer
-# sees into the parsers it drives. Any sanitizer finding ends the run as a crash.
+# libFuzzer targets, one per tests/fuzz/*_fuzz.cpp, each linking the core and the sim
+# libraries: only the target's own source is compiled per target. The libraries are
+# instrumented too (coverage and sanitizers), so the fuzzer sees into the parsers it drives;
+# the unit suite of the same build (the asan preset) links these same libraries, the
+# sanitizer runtime supplying empty coverage hooks where no fuzzer runs. Any sanitizer
+# finding ends a run as a crash.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "VELTRANE_FUZZ needs clang (libFuzzer); configure with the fuzz preset")
 endif()

@@ -14,6 +14,15 @@ if(NOT VELTRANE_WINDOWS)
                                                GTest::gmock)
   gtest_discover_tests(veltrane_tests DISCOVERY_TIMEOUT 60)
 
+  # The suites of the GUI runner's threads on their own, for the ThreadSanitizer build:
+  # compiling the whole suite there to run these four is waste. Not part of "all".
+  add_executable(veltrane_threaded_tests EXCLUDE_FROM_ALL
+                 tests/unit/gui/step_runner_test.cpp tests/unit/gui/shared_state_test.cpp
+                 tests/unit/gui/scheduler_test.cpp tests/unit/gui/step_window_test.cpp)
+  target_include_directories(veltrane_threaded_tests PRIVATE tests)
+  target_link_libraries(veltrane_threaded_tests PRIVATE veltrane_sim GTest::gtest
+                                                        GTest::gtest_main GTest::gmock)
+
   find_package(benchmark QUIET)
   file(GLOB VELTRANE_BENCH_SOURCES CONFIGURE_DEPENDS tests/bench/*.cpp)
   if(benchmark_FOUND AND VELTRANE_BENCH_SOURCES)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test tier: the native unit and contract suites
-# (ctest), a benchmark smoke run, the contract suites against the Win32 adapters under
-# Wine, the end-to-end scripts against the real Veltrane.exe under Wine, and each fuzz
-# target for a short while. Ends with "N passed, N failed" summed over the tiers and
+# Builds the presets and runs every test tier: the native unit and contract suites
+# optimised (ctest), a benchmark smoke run, the GUI runner's threaded suites under
+# ThreadSanitizer, the whole suite under AddressSanitizer and UBSan, the contract suites
+# against the Win32 adapters under Wine, the end-to-end scripts against the real
+# Veltrane.exe under Wine, and each fuzz target for a short while. Ends with "N passed, N failed" summed over the tiers and
 # exits non-zero when anything failed or did not build.
 set -uo pipefail
 # shellcheck source=scripts/common.sh
@@ -95,17 +96,20 @@ if ! step setup.log scripts/setup.sh; then
   exit 1
 fi
 
-echo "== native: build and ctest"
+# The native suite is built optimised, as the program ships: an optimiser-only fault (a
+# template no source instantiates for another, say) fails here, and the benchmarks measure
+# the code that runs. The ASan tier below is the unoptimised build of the same suite.
+echo "== native: optimised build and ctest"
 started=$SECONDS
-if step native-configure.log cmake --preset native &&
-  step native-build.log cmake --build --preset native; then
+if step native-configure.log cmake --preset native-release &&
+  step native-build.log cmake --build --preset native-release; then
   ctest_out="$LOGS/ctest.log"
   # Only failures and the totals reach the screen; the whole list is in the log. A test
   # on the simulated machine takes well under a second: two minutes means it hangs. The
   # apply-then-uninstall property runs its fixed seeds 1-1000 in four shards of well under
   # a minute; VELTRANE_PROPERTY_MACHINES=N (and VELTRANE_PROPERTY_FIRST_SEED) run a longer
-  # series by hand: build/native/veltrane_tests --gtest_filter='*ApplyUninstallProperty*'.
-  ctest --test-dir build/native --output-on-failure -j2 --timeout 120 2>&1 | tee "$ctest_out" |
+  # series by hand: build/native-release/veltrane_tests --gtest_filter='*ApplyUninstallProperty*'.
+  ctest --test-dir build/native-release --output-on-failure -j2 --timeout 120 2>&1 | tee "$ctest_out" |
     grep -v -e '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed' -e '^ *Start *[0-9]*: '
   ctest_status=${PIPESTATUS[0]}
   # "97% tests passed, 1 tests failed out of 40"
@@ -124,8 +128,8 @@ fi
 
 echo "== bench: one short pass"
 started=$SECONDS
-if [ -x build/native/veltrane_bench ]; then
-  if step bench.log timeout 300 build/native/veltrane_bench --benchmark_min_time=0.01; then
+if [ -x build/native-release/veltrane_bench ]; then
+  if step bench.log timeout 300 build/native-release/veltrane_bench --benchmark_min_time=0.01; then
     tier_done bench 1 0 "$started"
   else
     tier_done bench 0 1 "$started"
@@ -137,9 +141,9 @@ fi
 echo "== tsan: the GUI runner's threaded tests under ThreadSanitizer"
 started=$SECONDS
 if step tsan-configure.log cmake --preset tsan &&
-  step tsan-build.log cmake --build --preset tsan --target veltrane_tests; then
-  if step tsan.log env TSAN_OPTIONS=halt_on_error=1 build/tsan/veltrane_tests \
-    --gtest_filter='GuiStepRunner*:GuiSharedState*:GuiScheduler*:GuiStepWindow*' --gtest_repeat=5; then
+  step tsan-build.log cmake --build --preset tsan --target veltrane_threaded_tests; then
+  if step tsan.log env TSAN_OPTIONS=halt_on_error=1 build/tsan/veltrane_threaded_tests \
+    --gtest_repeat=5; then
     tier_done tsan 1 0 "$started"
   else
     tier_done tsan 0 1 "$started"
@@ -148,6 +152,7 @@ else
   tier_done tsan 0 1 "$started"
 fi
 
+# The fuzz tier later builds its targets in this same tree, against the core compiled here.
 echo "== asan: the whole native suite once under AddressSanitizer and UBSan"
 started=$SECONDS
 if step asan-configure.log cmake --preset asan &&
@@ -279,10 +284,11 @@ elif step fuzz-configure.log cmake --preset fuzz &&
     if [ -d "tests/fuzz/corpus/$name" ]; then
       seeds=("tests/fuzz/corpus/$name")
     fi
-    if step "fuzz-$name.log" "build/fuzz/fuzzers/$name" -max_total_time="$FUZZ_SECONDS" \
+    if step "fuzz-$name.log" "build/asan/fuzzers/$name" -max_total_time="$FUZZ_SECONDS" \
       -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
       "$corpus" "${seeds[@]}"; then
-      echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$LOGS/fuzz-$name.log")"
+      echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$LOGS/fuzz-$name.log")" \
+        "$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$LOGS/fuzz-$name.log")"
       passed=$((passed + 1))
     else
       failed=$((failed + 1))

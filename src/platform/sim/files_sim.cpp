@@ -297,7 +297,15 @@ Status SimFiles::Copy(const std::wstring& from, const std::wstring& to, bool ove
   }
   fs::copy_file(src->host, dst->host, fs::copy_options::overwrite_existing, ec);
   if (ec) return Fail(ErrorCode::kFailed, to, 31);
+  if (const auto rewrite = rewrites_.extract(dst->key)) {
+    std::ofstream(dst->host, std::ios::binary | std::ios::trunc) << rewrite.mapped();
+  }
   return {};
+}
+
+void SimFiles::RewriteAfterNextCopy(const std::wstring& to, std::string bytes) {
+  std::lock_guard lock(mutex_);
+  if (const auto r = Resolve(to)) rewrites_[r->key] = std::move(bytes);
 }
 
 Status SimFiles::Delete(const std::wstring& path) {

@@ -34,6 +34,7 @@ enum class FileOp {
   kList,
   kProtect,
   kStreamWrite,  // a Write on an open FileStream
+  kStreamClose,  // the Close of a FileStream (its buffered bytes could not be flushed)
   kFreeSpace,
   kDeleteTree,
 };
@@ -127,6 +128,12 @@ class SimFiles final : public Files {
   void SetFreeSpace(wchar_t drive, std::uint64_t bytes);
   // A junction at `link` that points at the folder `target` (both sim paths).
   void SeedLink(const std::wstring& link, const std::wstring& target);
+  // Another process rewrites `to` with `bytes` right after the next Copy there succeeds:
+  // the moment between putting a file in place and reading it back.
+  void RewriteAfterNextCopy(const std::wstring& to, std::string bytes);
+  // Another account puts `trust` back on `path` right after every ProtectDirectory of it
+  // succeeds, as a process of its own that keeps racing the re-securing can.
+  void ReclaimAfterProtect(const std::wstring& path, FolderTrust trust);
 
  private:
   struct Resolved {
@@ -157,6 +164,8 @@ class SimFiles final : public Files {
   std::map<std::wstring, int> image_holds_;  // by Resolved::key
   bool image_swapped_ = false;
   std::map<wchar_t, std::uint64_t> free_space_;
+  std::map<std::wstring, std::string> rewrites_;  // by Resolved::key
+  std::map<std::wstring, FolderTrust> reclaims_;  // by Resolved::key
 
   friend class SimFileStream;
   friend class SimHeldFile;

@@ -78,6 +78,8 @@ Status SimFiles::ProtectDirectory(const std::wstring& path) {
   // Step 2: the folder itself.
   trust_[r->key] = FolderTrust{false, true, false};
   protected_[r->key] = true;
+  if (const auto reclaim = reclaims_.find(r->key); reclaim != reclaims_.end())
+    trust_[r->key] = reclaim->second;
   return {};
 }
 
@@ -127,6 +129,11 @@ Status SimFiles::CopyRunningExecutable(const std::wstring& to) {
 void SimFiles::SetFolderTrust(const std::wstring& path, FolderTrust trust) {
   std::lock_guard lock(mutex_);
   if (const auto r = Resolve(path)) trust_[r->key] = trust;
+}
+
+void SimFiles::ReclaimAfterProtect(const std::wstring& path, FolderTrust trust) {
+  std::lock_guard lock(mutex_);
+  if (const auto r = Resolve(path)) reclaims_[r->key] = trust;
 }
 
 bool SimFiles::IsProtected(const std::wstring& path) {

@@ -48,6 +48,13 @@ class SimFileStream final : public FileStream {
   }
 
   Status Close() override {
+    {
+      std::lock_guard lock(files_.mutex_);
+      if (auto fault = files_.faults_.Take(FileOp::kStreamClose, path_)) {
+        out_.close();
+        return *fault;
+      }
+    }
     out_.close();
     if (!out_) return Fail(ErrorCode::kFailed, path_, kGenFailure);
     return {};

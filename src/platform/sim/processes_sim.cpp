@@ -36,17 +36,6 @@ std::wstring SimProcesses::PathKey(std::wstring exe) {
   return sim::FoldCase(exe);
 }
 
-template <typename Map>
-typename Map::iterator SimProcesses::Find(Map& map, const std::wstring& exe) {
-  const std::wstring key = PathKey(exe);
-  const std::size_t slash = key.find_last_of(L'\\');
-  // CreateProcessW would search the program's folder, the system folders and PATH for a
-  // bare name; an elevated program must never rely on that, so the sim finds nothing.
-  if (slash == std::wstring::npos) return map.end();
-  const auto exact = map.find(key);
-  return exact != map.end() ? exact : map.find(key.substr(slash + 1));
-}
-
 support::Result<SimProcesses::Outcome> SimProcesses::Execute(const std::wstring& command_line,
                                                              std::uint32_t timeout_ms) {
   // Step 1: start the tool, or fail the way CreateProcessW would.

@@ -143,4 +143,17 @@ class SimProcesses final : public Processes {
   std::vector<Run> runs_;
 };
 
+// Defined here, not in a source: both processes sources use it, and an optimised build
+// keeps no out-of-line copy for the other one to link against.
+template <typename Map>
+typename Map::iterator SimProcesses::Find(Map& map, const std::wstring& exe) {
+  const std::wstring key = PathKey(exe);
+  const std::size_t slash = key.find_last_of(L'\\');
+  // CreateProcessW would search the program's folder, the system folders and PATH for a
+  // bare name; an elevated program must never rely on that, so the sim finds nothing.
+  if (slash == std::wstring::npos) return map.end();
+  const auto exact = map.find(key);
+  return exact != map.end() ? exact : map.find(key.substr(slash + 1));
+}
+
 }  // namespace platform

@@ -64,6 +64,20 @@ TEST_F(DataFolderTest, ElevatedMakesItProtectedAndMendsOrRefusesAForeignOne) {
   }
 }
 
+// Re-securing that reports success is checked again: a folder another account took back at
+// once is as foreign as before and is never used.
+TEST_F(DataFolderTest, StillUntrustedAfterReSecuringIsRefused) {
+  machine_.environment.SetElevated(true);
+  machine_.files.SeedDirectory(kFolder);
+  machine_.files.SetFolderTrust(kFolder, {false, false, false});
+  machine_.files.ReclaimAfterProtect(kFolder, {false, false, false});
+  EXPECT_EQ(PrepareDataFolder(kFolder),
+            L"The data folder C:\\ProgramData\\Veltrane belongs to another user and could not be "
+            L"secured (error 5); it is left alone.");
+  AppendLog(L"a line");
+  EXPECT_FALSE(machine_.files.Exists(kFolder + L"\\Veltrane.log"));
+}
+
 // Re-securing takes back what another account put inside: its files become ours, its
 // links go without what they point at being touched.
 TEST_F(DataFolderTest, ReSecuringTakesBackWhatOthersPutInside) {

@@ -196,13 +196,19 @@ TEST_F(DriverDownloadTest, OffersThatAreNotDownloaded) {
 
 TEST_F(DriverDownloadTest, StopsAndFaults) {
   machine_.network.Serve(kNvidiaUrl, Package());
-  // A full disk during the download.
+  // A full disk during the download, or at its close (the last bytes never flushed): no
+  // package either way.
   std::atomic<bool> cancel{false};
   gui::GpuDriverOffer offer = NvidiaOffer();
-  machine_.files.FailNext(platform::FileOp::kStreamWrite, support::ErrorCode::kFailed, 112);
-  EXPECT_EQ(gui::DownloadGpuDriver(&feed_, offer, &cancel), 1);
-  EXPECT_EQ(offer.message, L"Could not save the download.");
-  EXPECT_FALSE(LeftBehind(kNvidiaFile));
+  for (const platform::FileOp op :
+       {platform::FileOp::kStreamWrite, platform::FileOp::kStreamClose}) {
+    machine_.files.FailNext(op, support::ErrorCode::kFailed, 112);
+    offer = NvidiaOffer();
+    EXPECT_EQ(gui::DownloadGpuDriver(&feed_, offer, &cancel), 1);
+    EXPECT_EQ(offer.message, L"Could not save the download.");
+    EXPECT_TRUE(offer.localPath.empty());
+    EXPECT_FALSE(LeftBehind(kNvidiaFile));
+  }
   // Cancelled before the start, then no network at all.
   cancel = true;
   EXPECT_EQ(gui::DownloadGpuDriver(&feed_, offer, &cancel), 2);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/recording_canvas.h"
 #include "scheduler_fakes.h"
 
 namespace gui {
@@ -179,6 +180,38 @@ struct Core {
 
 constexpr wchar_t kBegun[] = L"tray add Veltrane; show; timer monitor 60000; scan";
 constexpr wchar_t kEnded[] = L"destroy; tray remove; stop monitor";
+
+// A wheel turned towards the user (a negative delta) moves a long list on by three rows,
+// turned away it moves it back, as in every other Windows list.
+TEST(GuiAppCore, WheelScrollsListsTheWayItIsTurned) {
+  Core c(Answered());
+  c.Started();
+  c.steps.scheduler().Show(Stage::Health);
+  HealthFeed health;
+  health.scanned = true;
+  for (int i = 0; i < 40; ++i) {
+    HealthCheck check = Drifted();
+    check.title = L"Check #" + std::to_wstring(100 + i);
+    health.checks.push_back(check);
+  }
+  RecordingCanvas canvas;
+  double seconds = 0;
+  const auto top = [&] {
+    do {
+      canvas.Clear();
+      seconds += 0.05;
+      c.steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, health);
+    } while (c.steps.Transitioning());
+    const auto row = canvas.FindText("Check #110");
+    return row ? row->rect.y : -1.0f;
+  };
+  const float before = top();
+  ASSERT_GT(before, 0);
+  c.core.OnWheel(-120);
+  EXPECT_FLOAT_EQ(top(), before - 72);
+  c.core.OnWheel(120);
+  EXPECT_FLOAT_EQ(top(), before);
+}
 
 TEST(GuiAppCore, StartupByFlags) {
   struct Row {

@@ -101,6 +101,26 @@ TEST(GuiScheduler, HoldStoppedWhileWaitingForMeasureNeverInstalls) {
   EXPECT_EQ(f.restarts.load(), 1);
 }
 
+// A run that still hands back a value after the user stopped it ends as stopped: no
+// result is shown and nothing is offered to hold.
+TEST(GuiScheduler, StoppedMeasurementThatStillReturnsAValueEndsStopped) {
+  Fixture f;
+  Gate measure;
+  f.GateMeasure(measure);
+  Scheduler s(f.host, f.clock, f.sink);
+  s.Startup();
+  ASSERT_TRUE(s.StartBenchmark(true));
+  f.PollUntil(s, [&] { return measure.Entered(); });
+  s.Stop(static_cast<int>(StepIndex::Measure));
+  measure.Open();
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Measure); });
+  EXPECT_EQ(s.State(static_cast<int>(StepIndex::Measure)), StepState::Stopped);
+  FeedSnapshot shown;
+  s.FeedOf(static_cast<int>(StepIndex::Measure)).Snapshot(shown);
+  EXPECT_NE(shown.title, L"RESULT");
+  EXPECT_EQ(s.CurrentStage(), Stage::MeasureStopped);
+}
+
 // Who restarts the timer service a measurement stopped, and when.
 TEST(GuiScheduler, OwedRestartMatrix) {
   struct Row {

@@ -147,6 +147,42 @@ TEST_F(TakeOverTest, DecisionTable) {
   }
 }
 
+// The service is stopped only to swap its file; whether the swap worked or not, it runs
+// again afterwards, and one that was stopped is left so.
+TEST(TakeOverServiceTest, TimerServiceStoppedForTheSwapRunsAgain) {
+  struct Case {
+    const char* name;
+    platform::ServiceRunState before;
+    bool replace_refused;
+    platform::ServiceRunState after;
+  };
+  const Case kCases[] = {
+      {"replaced", platform::ServiceRunState::kRunning, false, platform::ServiceRunState::kRunning},
+      {"replace refused", platform::ServiceRunState::kRunning, true,
+       platform::ServiceRunState::kRunning},
+      {"not running before", platform::ServiceRunState::kStopped, false,
+       platform::ServiceRunState::kStopped},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem scoped(machine.system());
+    machine.processes.RegisterApp(L"Veltrane.exe", [](std::uint32_t, const std::wstring&) {});
+    machine.files.Seed(kInstalled, SimFiles::VersionedBytes({2, 10, 1, 0}));
+    machine.files.Seed(kDownloaded, SimFiles::VersionedBytes({2, 10, 2, 0}));
+    machine.environment.SetExecutablePath(kDownloaded);
+    machine.services.Seed(
+        L"Veltrane", {L"Veltrane", L"\"" + std::wstring(kInstalled) + L"\" --service"}, c.before);
+    if (c.replace_refused)
+      machine.files.FailNext(platform::FileOp::kMove, support::ErrorCode::kAccessDenied);
+    (void)update::TakeOverFromOtherCopies(L"");
+    EXPECT_EQ(*machine.files.ReadAll(kInstalled),
+              SimFiles::VersionedBytes(c.replace_refused ? FileVersion{2, 10, 1, 0}
+                                                         : FileVersion{2, 10, 2, 0}));
+    EXPECT_EQ(machine.services.Find(L"Veltrane")->status.state, c.after);
+  }
+}
+
 TEST_F(TakeOverTest, SameVersionShowsTheFirstAndExits) {
   RegisterGui(false);
   SeedService(kInstalled);
