@@ -34,13 +34,10 @@ std::wstring ProgramFilesX86() {
 std::wstring ChosenAfterburnerDir() {
   const auto value = platform::Sys().registry.ReadString(
       {platform::Hive::kCurrentUser, L"Software\\Veltrane\\Monitor", L"AfterburnerDir"});
-  if (!value || value->empty() || value->size() > kMaxChosenDir ||
-      value->find(L'"') != std::wstring::npos) {
-    return {};
-  }
+  if (!value || value->empty() || value->size() > kMaxChosenDir) return {};
   std::wstring dir = *value;
-  while (!dir.empty() && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
-  return dir;
+  while (dir.size() > 3 && dir.back() == L'\\') dir.pop_back();
+  return IsPlainLocalPath(dir) ? dir : std::wstring();
 }
 
 std::wstring DefaultAfterburnerFolder() { return ProgramFilesX86() + L"\\" + kFolderName; }
@@ -53,17 +50,7 @@ std::wstring AfterburnerFolder() {
       support::LowerCase(LastPart(chosen)) == support::LowerCase(kFolderName)
           ? chosen
           : chosen + L"\\" + kFolderName;
-  return UnsafeForElevatedUse(folder).empty() ? folder : fallback;
-}
-
-std::wstring UnsafeToRunElevated(const std::wstring& exe) {
-  for (const std::wstring& path : {FolderOf(exe), exe}) {
-    if (const std::wstring unsafe = UnsafeForElevatedUse(path); !unsafe.empty()) {
-      return Format(L"%ls %ls, so it is not run with administrator rights.", path.c_str(),
-                    unsafe.c_str());
-    }
-  }
-  return {};
+  return UnsafeAlongThePath(folder).empty() ? folder : fallback;
 }
 
 std::wstring FindAfterburner() {

@@ -7,12 +7,12 @@
 // `ProgramFiles(x86)`; "C:\\Program Files (x86)" when neither answers.
 std::wstring ProgramFilesX86();
 // The folder the user chose in the settings (AfterburnerDir), trailing separators
-// removed; empty when none is set or the value is unusable (over 200 characters or with a
-// quote character).
+// removed; empty when none is set or the value is unusable (over 200 characters, or not a
+// plain local path: a UNC or "\\\\?\\" path is refused here as in the settings screen).
 std::wstring ChosenAfterburnerDir();
 // The chosen folder with "\\MSI Afterburner" appended unless it already ends so, when that
-// folder exists and only administrators may change it; else the default folder under
-// Program Files (x86). The installer's /D= target.
+// folder exists and only administrators may change it or any folder above it; else the
+// default folder under Program Files (x86). The installer's /D= target.
 std::wstring AfterburnerFolder();
 // Where Afterburner lives when no folder is chosen (or the chosen one is unsafe).
 std::wstring DefaultAfterburnerFolder();
@@ -20,9 +20,6 @@ std::wstring DefaultAfterburnerFolder();
 // replace, or empty. A chosen one that others could replace is named with the reason and
 // passed over: Afterburner runs elevated.
 std::wstring FindAfterburner();
-// Empty when `exe` and its folder may run elevated (at logon with the highest rights, or
-// from this process); otherwise why not, as a sentence.
-std::wstring UnsafeToRunElevated(const std::wstring& exe);
 // RTSS.exe under Program Files (x86), or empty.
 std::wstring FindRivaTuner();
 // The folder part of a path (everything before the last backslash).

@@ -66,12 +66,12 @@ class MutexHold {
 
 // The header and the entries Afterburner could have written, never the whole view: a
 // program of the session can create the mapping first, with any size it likes. Empty when
-// the mapping is missing or was not made by an elevated program.
+// the mapping is missing or was not made by an elevated program (the read checks the
+// owner of the very mapping it reads).
 std::string ReadControlBytes() {
-  auto& memory = platform::Sys().shared_memory;
-  const auto trusted = memory.OwnedByAdministrators(kMappingName);
-  if (!trusted || !*trusted) return {};
-  return memory.ReadMapping(kMappingName, kMaxControlBytes).value_or(std::string());
+  return platform::Sys()
+      .shared_memory.ReadMapping(kMappingName, kMaxControlBytes)
+      .value_or(std::string());
 }
 
 // Whether Afterburner has cleared or replaced our command word.

@@ -5,6 +5,7 @@
 #include "afterburner/logon_task.h"
 #include "afterburner/oc_scan.h"
 #include "afterburner/pci_card.h"
+#include "app/data_folder.h"
 #include "app/output.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "afterburner/profile_file.h"
 #include "afterburner/scan_machine.h"
 #include "app/command_runner.h"
+#include "app/data_folder.h"
 #include "app/output.h"
 #include "measure/data_file.h"
 #include "platform/clock.h"
@@ -177,6 +178,12 @@ OcScanResult RunOcScan(gui::Feed* feed, const PciECard& card, const std::wstring
     PrintInfo(
         L"The OC scanner was not in this Afterburner install. Startup apply is still "
         L"configured.");
+    return result;
+  }
+  // The scanner runs elevated from its own folder under Afterburner's: a folder others may
+  // change or rebuild there would run their program in its place.
+  if (const std::wstring unsafe = UnsafeToRunElevated(scanner_exe); !unsafe.empty()) {
+    PrintInfo(unsafe);
     return result;
   }
   // Step 2: the scanner must run on the card it scans.

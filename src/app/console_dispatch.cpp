@@ -10,6 +10,7 @@
 #include "app/output.h"
 #include "app/single_instance.h"
 #include "app/thread_context.h"
+#include "app/uninstall_flow.h"
 #include "app/usage.h"
 #include "health/health_self_test.h"
 #include "measure/aggregate_self_test.h"
@@ -17,7 +18,6 @@
 #include "platform/instance_lock.h"
 #include "platform/system.h"
 #include "service/install.h"
-#include "service/uninstall.h"
 
 namespace {
 

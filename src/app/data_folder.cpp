@@ -2,7 +2,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cwctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "app/env_value.h"
 #include "app/output.h"
 #include "platform/clock.h"
 #include "platform/environment.h"
@@ -127,6 +132,92 @@ RunFolder CreateRunFolder(const std::wstring& prefix) {
   std::wstring refusal = PrepareProtectedFolder(root);
   if (!refusal.empty()) return {{}, refusal};
   return CreateFreshFolder(root, prefix, true);
+}
+
+bool IsPlainLocalPath(const std::wstring& path) {
+  if (path.size() < 3 || !std::iswalpha(path[0]) || path[0] > 0x7F || path[1] != L':' ||
+      path[2] != L'\\') {
+    return false;
+  }
+  return path.find(L"\\..") == std::wstring::npos &&
+         path.find_first_of(L"/\"*?<>|", 2) == std::wstring::npos &&
+         path.find(L':', 2) == std::wstring::npos;
+}
+
+namespace {
+
+// The levels of a plain local path from its volume root: "D:\\", "D:\\a", "D:\\a\\b".
+std::vector<std::wstring> Levels(const std::wstring& path) {
+  std::vector<std::wstring> levels{path.substr(0, 3)};
+  for (std::size_t sep = path.find(L'\\', 3); sep != std::wstring::npos;
+       sep = path.find(L'\\', sep + 1)) {
+    levels.push_back(path.substr(0, sep));
+  }
+  if (path.size() > 3 && path.back() != L'\\') levels.push_back(path);
+  return levels;
+}
+
+// The index of the first level below the machine folder `path` lies in; 0 when none.
+std::size_t FirstLevelBelowMachineFolders(const std::vector<std::wstring>& levels) {
+  for (const auto& [known, variable] :
+       {std::pair{platform::KnownFolder::kProgramFiles, L"ProgramFiles"},
+        std::pair{platform::KnownFolder::kProgramFilesX86, L"ProgramFiles(x86)"},
+        std::pair{platform::KnownFolder::kProgramData, L"ProgramData"}}) {
+    const std::wstring folder = MachineFolder(known, variable, L"");
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+      if (!folder.empty() && support::LowerCase(levels[i]) == support::LowerCase(folder)) {
+        return i + 1;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::wstring UnsafeAlongThePath(const std::wstring& path) {
+  if (!IsPlainLocalPath(path)) return L"is not a plain folder on a local drive";
+  if (std::wstring unsafe = UnsafeForElevatedUse(path); !unsafe.empty()) return unsafe;
+  const std::vector<std::wstring> levels = Levels(path);
+  auto& files = platform::Sys().files;
+  std::optional<platform::FolderTrust> above;  // the level above, when it was checked here
+  for (std::size_t i = FirstLevelBelowMachineFolders(levels); i < levels.size(); ++i) {
+    const std::wstring& level = levels[i];
+    const auto trust = files.QueryFolderTrust(level);
+    if (!trust) {
+      return Format(L"lies under %ls, which could not be checked (error %u)", level.c_str(),
+                    trust.error().win32_error);
+    }
+    if (above && above->others_may_delete_children) {
+      return Format(L"lies under %ls, whose contents other users may rename or delete",
+                    levels[i - 1].c_str());
+    }
+    above = *trust;
+    if (i + 1 == levels.size()) break;  // the path itself passed the full rule above
+    if (trust->reparse_point) {
+      return Format(L"lies under %ls, which is a link to another place", level.c_str());
+    }
+    if (!trust->trusted_owner) {
+      return Format(L"lies under %ls, which belongs to another user", level.c_str());
+    }
+    // A volume root cannot be renamed, whatever DELETE says.
+    if ((trust->others_may_delete && i > 0) || trust->others_may_repermission) {
+      return Format(L"lies under %ls, which other users may rename or delete", level.c_str());
+    }
+  }
+  return {};
+}
+
+std::wstring UnsafeToRunElevated(const std::wstring& exe) {
+  const std::size_t sep = exe.find_last_of(L'\\');
+  const std::wstring folder = sep == std::wstring::npos ? std::wstring() : exe.substr(0, sep);
+  for (const std::wstring& path : {folder, exe}) {
+    if (const std::wstring unsafe = UnsafeAlongThePath(path); !unsafe.empty()) {
+      return Format(L"%ls %ls, so it is not run with administrator rights.", path.c_str(),
+                    unsafe.c_str());
+    }
+  }
+  return {};
 }
 
 std::wstring UnsafeForElevatedUse(const std::wstring& path) {

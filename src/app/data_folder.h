@@ -39,3 +39,21 @@ RunFolder CreateRunFolder(const std::wstring& prefix);
 // and nobody else may write to it. Otherwise why not, as the end of a sentence that
 // begins with the path ("lets other users change it").
 std::wstring UnsafeForElevatedUse(const std::wstring& path);
+
+// "X:\\..." only: no relative, UNC, device or "\\?\\" path, no "..", no forward slash,
+// quote or wildcard. A folder the user chose must be one of these: anything else would
+// lead somewhere the user did not pick.
+bool IsPlainLocalPath(const std::wstring& path);
+
+// As UnsafeForElevatedUse for `path`, and for every folder above it: from the volume root,
+// or from below the machine's Program Files or ProgramData folder it lies in (Windows keeps
+// those), each level must be no link and owned by SYSTEM, Administrators or
+// TrustedInstaller, and nobody else may delete, rename or re-permission it or, through its
+// parent, rename it away and build another in its place. Also refused: a path that is not
+// plain and local.
+std::wstring UnsafeAlongThePath(const std::wstring& path);
+
+// Empty when the program `exe` and its folder may run elevated (at logon with the highest
+// rights, or from this process), checked along the whole path; otherwise why not, as a
+// sentence.
+std::wstring UnsafeToRunElevated(const std::wstring& exe);

@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
+#include "support/one_line.h"
 #include "tweaks/cpu_probe.h"
 
 namespace {
@@ -25,12 +26,7 @@ constexpr wchar_t kVersionKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVers
 // to be pasted, a control or direction-changing character could hide or reorder what the
 // reader sees, and an endless value would bury the rest.
 std::wstring OneLine(std::wstring_view text) {
-  std::wstring line;
-  for (wchar_t c : text) {
-    const bool hidden = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-                        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-    line.push_back(hidden ? L' ' : c);
-  }
+  std::wstring line = support::OneLine(text);
   if (line.size() > kLongestField) line = line.substr(0, kLongestField - 3) + L"...";
   return line;
 }

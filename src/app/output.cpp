@@ -6,10 +6,13 @@
 
 #include "app/data_folder.h"
 #include "app/feed.h"
+#include "app/product.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/instance_lock.h"
 #include "platform/system.h"
+#include "support/one_line.h"
 #include "support/utf.h"
 
 namespace {
@@ -18,6 +21,28 @@ using platform::StdStream;
 
 constexpr std::size_t kLongestLine = 1023;
 constexpr std::uint64_t kLogCap = std::uint64_t{4} << 20;
+
+constexpr wchar_t kLogRotationMutex[] = L"Veltrane.LogRotation";
+constexpr wchar_t kGlobalLogRotationMutex[] = L"Global\\Veltrane.LogRotation";
+
+// Past the cap the file becomes the one previous copy and a new one begins, so lines a
+// user can cause to be written never fill the disk. Two processes may both find the log
+// full: only the one holding the rotation mutex moves it, after looking at the size again,
+// so the other never moves the fresh log over the generation just kept. A process that
+// finds the mutex held leaves the rotation to its holder.
+void RotateWhenFull(const std::wstring& path) {
+  auto& sys = platform::Sys();
+  if (const auto size = sys.files.FileSize(path); !size || *size <= kLogCap) return;
+  auto held = sys.instance_lock.AcquireForAdministrators(kInstanceNamespace, kLogRotationMutex);
+  // Wine has no private namespaces; a global name is the best there is.
+  if (!held && held.error().code == support::ErrorCode::kUnsupported) {
+    held = sys.instance_lock.Acquire(kGlobalLogRotationMutex);
+  }
+  if (!held) return;
+  if (const auto size = sys.files.FileSize(path); size && *size > kLogCap) {
+    (void)sys.files.MoveReplace(path, path + L".1");
+  }
+}
 
 std::mutex& LogMutex() {
   static std::mutex mutex;
@@ -50,18 +75,13 @@ void AppendLog(const std::wstring& text) {
   // Step 1: the folder may not exist yet on a fresh machine, or may not be safe to write;
   // then the line is skipped.
   if (!PrepareDataFolder(DataFolder()).empty()) return;
-  // Step 2: a bounded log: past the cap the file becomes the one previous copy and a new
-  // one begins, so lines a user can cause to be written never fill the disk.
+  // Step 2: a bounded log.
   const std::wstring path = LogPath();
-  if (const auto size = sys.files.FileSize(path); size && *size > kLogCap) {
-    (void)sys.files.MoveReplace(path, path + L".1");
-  }
-  // Step 3: one append per line, so other processes' lines never tear ours; a line break
-  // inside the text (a folder name the user chose) must not start a line of its own.
-  std::wstring flat = text;
-  for (wchar_t& c : flat) {
-    if (c == L'\r' || c == L'\n') c = L' ';
-  }
+  RotateWhenFull(path);
+  // Step 3: one append per line, so other processes' lines never tear ours; a break or a
+  // direction change inside the text (a folder name the user chose) must not start a line
+  // of its own or reorder the lines a reader sees.
+  const std::wstring flat = support::OneLine(text);
   const platform::LocalTime t = sys.clock.Now();
   const std::wstring stamp =
       Format(L"%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute, t.second);

@@ -5,8 +5,8 @@
 
 // "\\drivers" in the data folder (which comes from Windows, never from the environment),
 // unless the user's DriverDir setting names an absolute folder of 1 to 200 characters
-// without a quote that only administrators may change (what is kept there runs
-// elevated).
+// without a quote that only administrators may change, nor any folder above it (what is
+// kept there runs elevated).
 std::wstring DriverFolder();
 // The folder used while no DriverDir is chosen.
 std::wstring DefaultDriverFolder();

@@ -5,6 +5,7 @@
 #include "app/data_folder.h"
 #include "app/env_value.h"
 #include "app/feed.h"
+#include "app/output.h"
 #include "driver/driver_feed.h"
 #include "driver/held_check.h"
 #include "driver/run_process.h"
@@ -119,15 +120,20 @@ std::wstring FindOrInstallSevenZip(gui::Feed* feed, const std::wstring& pinned,
 
 std::wstring FindSevenZip() {
   auto& files = platform::Sys().files;
-  // The search path is left out: a folder on it may belong to the user, and what is
-  // found here runs elevated.
+  // Only the machine's Program Files folders, as Windows names them: the search path or a
+  // fixed drive letter may lead to a folder of the user, and what is found here runs
+  // elevated, so it must also pass the rule every elevated program passes.
   for (const std::wstring& root :
-       {MachineFolder(platform::KnownFolder::kProgramFiles, L"ProgramW6432", L""),
-        MachineFolder(platform::KnownFolder::kProgramFiles, L"ProgramFiles", L""),
-        std::wstring(L"C:\\Program Files"), std::wstring(L"C:\\Program Files (x86)")}) {
+       {MachineFolder(platform::KnownFolder::kProgramFiles, L"ProgramFiles", L""),
+        MachineFolder(platform::KnownFolder::kProgramFilesX86, L"ProgramFiles(x86)", L"")}) {
     if (root.empty()) continue;
     const std::wstring path = root + L"\\7-Zip\\7z.exe";
-    if (files.Exists(path) && !files.IsDirectory(path)) return path;
+    if (!files.Exists(path) || files.IsDirectory(path)) continue;
+    if (const std::wstring unsafe = UnsafeToRunElevated(path); !unsafe.empty()) {
+      AppendLog(unsafe);
+      continue;
+    }
+    return path;
   }
   return {};
 }

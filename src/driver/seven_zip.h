@@ -8,8 +8,9 @@ namespace gui {
 class Feed;
 }
 
-// The first existing 7z.exe under ProgramW6432, ProgramFiles, "C:\\Program Files" or
-// "C:\\Program Files (x86)" (each "\\7-Zip\\7z.exe"); empty when there is none.
+// The first 7z.exe under the machine's Program Files folders (64-bit, then 32-bit; each
+// "\\7-Zip\\7z.exe") that only administrators may replace, checked along the whole path;
+// empty when there is none.
 std::wstring FindSevenZip();
 
 // The SHA-256 the downloaded 7-Zip installer must have before it runs elevated.

@@ -49,6 +49,8 @@ struct GuiHost {
   std::function<GpuProbeView()> gpuProbe;
   std::function<int(Feed&feed)> ppm, gpu, afterburner, prepare, memory, storage;
   std::function<void()> restartService;
+  // The stronger fix for a repair key; the scheduler runs it at the end of that step's
+  // repair run, under the step's locks.
   std::function<void(const std::wstring& area)> harden;
   std::function<void()> cleanStaleServices;
 

@@ -218,9 +218,11 @@ bool Scheduler::Launch(int step, bool show, Work work) {
   return true;
 }
 
-bool Scheduler::StartTweak(int step, bool show) {
+bool Scheduler::StartTweak(int step, bool show, const std::wstring& hardenKey) {
   if (TweakFor(step) == nullptr) return false;
-  return Launch(step, show, [this, step](SharedState& feed) { return TweakWorker(step, feed); });
+  return Launch(step, show, [this, step, hardenKey](SharedState& feed) {
+    return TweakWorker(step, feed, hardenKey);
+  });
 }
 
 bool Scheduler::StartStep(int step, bool show) {
@@ -244,13 +246,22 @@ bool Scheduler::StartBenchmark(bool show) {
   return Launch(kMeasure, show, [this](SharedState& feed) { return MeasureWorker(feed); });
 }
 
-bool Scheduler::StartInstall(bool show, std::uint32_t resolution) {
-  return Launch(kHold, show,
-                [this, resolution](SharedState& feed) { return HoldWorker(resolution, feed); });
+bool Scheduler::StartInstall(bool show, std::uint32_t resolution, const std::wstring& hardenKey) {
+  return Launch(kHold, show, [this, resolution, hardenKey](SharedState& feed) {
+    return HoldWorker(resolution, feed, hardenKey);
+  });
 }
 
-bool Scheduler::StartRepair(int step, bool automatic, std::uint32_t resolution) {
-  const bool started = step == kHold ? StartInstall(false, resolution) : StartStep(step, false);
+bool Scheduler::StartRepair(int step, bool automatic, std::uint32_t resolution,
+                            const std::wstring& hardenKey) {
+  bool started = false;
+  if (step == kHold) {
+    started = StartInstall(false, resolution, hardenKey);
+  } else if (step == kMeasure || step == kGpuClean) {
+    started = StartStep(step, false);
+  } else {
+    started = StartTweak(step, false, hardenKey);
+  }
   if (!started) return false;
   (automatic ? autoRepairs_ : manualRepairs_).push_back({step, runner_.Runs(step)});
   return true;
@@ -268,12 +279,17 @@ void Scheduler::AppendHistory(int step, std::uint32_t held) {
   if (!line.area.empty() && host_.appendHistory) host_.appendHistory(line.area, line.message);
 }
 
-int Scheduler::TweakWorker(int step, SharedState& feed) {
+void Scheduler::HardenAtEnd(int step, const std::wstring& hardenKey) {
+  if (!hardenKey.empty() && host_.harden && !runner_.StopRequested(step)) host_.harden(hardenKey);
+}
+
+int Scheduler::TweakWorker(int step, SharedState& feed, const std::wstring& hardenKey) {
   const TweakWork& w = *TweakFor(step);
   if (!runner_.Acquire(step, Step(step).resources, w.waitReason)) return 1;
   feed.ShowStatus(w.working.title, w.working.detail);
   const auto& callback = host_.*w.callback;
   const bool ok = callback && callback(feed) == 0;
+  HardenAtEnd(step, hardenKey);
   if (!ok) {
     feed.ShowStatus(w.failure.title, w.failure.detail);
     return 1;
@@ -350,7 +366,7 @@ std::uint32_t Scheduler::ResolvedHoldValue() const {
   return result_.selected != 0 ? result_.selected : host_.resolution;
 }
 
-int Scheduler::HoldWorker(std::uint32_t passed, SharedState& feed) {
+int Scheduler::HoldWorker(std::uint32_t passed, SharedState& feed, const std::wstring& hardenKey) {
   int installReturn = -1;  // -1: ended before the install was called
   try {
     std::uint32_t value = passed;
@@ -400,6 +416,7 @@ int Scheduler::HoldWorker(std::uint32_t passed, SharedState& feed) {
       std::lock_guard lock(resultMu_);
       cpu_ = cpu;
     }
+    HardenAtEnd(kHold, hardenKey);
     runner_.NoteEnd(kHold, choice.value, false);
     AppendHistory(kHold, choice.value);
     return 0;

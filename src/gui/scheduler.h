@@ -54,7 +54,8 @@ class Scheduler {
   // Clean: its lookup, on its one screen).
   bool StartStep(int step, bool show);
   bool StartBenchmark(bool show);
-  bool StartInstall(bool show, std::uint32_t resolution);
+  // A non-empty `hardenKey` ends the install with the stronger fix for that repair key.
+  bool StartInstall(bool show, std::uint32_t resolution, const std::wstring& hardenKey = {});
   bool BeginGpuLookup();
   bool BeginGpuDownload();
   bool BeginGpuInstall();
@@ -68,8 +69,11 @@ class Scheduler {
   // The guided sequence from step `from`: its confirm screen, or its start with --yes.
   void EnterStep(int from);
   // A step started by a repair; its end goes to the health log. `resolution` is the value
-  // a Hold repair installs (0: the last result's).
-  bool StartRepair(int step, bool automatic, std::uint32_t resolution = 0);
+  // a Hold repair installs (0: the last result's). A non-empty `hardenKey` has the step's
+  // run end with the stronger fix for that repair key, inside the same run and under the
+  // same locks, so nothing the step records or writes interleaves with it.
+  bool StartRepair(int step, bool automatic, std::uint32_t resolution = 0,
+                   const std::wstring& hardenKey = {});
 
   // The selection screen's Begin; false with nothing selected.
   bool Begin();
@@ -109,7 +113,7 @@ class Scheduler {
  private:
   using Work = StepRunner::Work;
   bool Launch(int step, bool show, Work work);
-  bool StartTweak(int step, bool show);
+  bool StartTweak(int step, bool show, const std::wstring& hardenKey = {});
   bool HasWork(int step) const;
   void SetHeader(const std::wstring& title, const std::wstring& detail);
   void LoadSelection();
@@ -118,9 +122,11 @@ class Scheduler {
   void ChainAfter(int step);
   void AppendHistory(int step, std::uint32_t held);
 
-  int TweakWorker(int step, SharedState& feed);
+  int TweakWorker(int step, SharedState& feed, const std::wstring& hardenKey);
+  // The stronger fix at the end of a repair run, while the run still holds its locks.
+  void HardenAtEnd(int step, const std::wstring& hardenKey);
   int MeasureWorker(SharedState& feed);
-  int HoldWorker(std::uint32_t passed, SharedState& feed);
+  int HoldWorker(std::uint32_t passed, SharedState& feed, const std::wstring& hardenKey);
   int LookupWorker(SharedState& feed);
   int DownloadWorker(SharedState& feed);
   int InstallWorker(SharedState& feed);

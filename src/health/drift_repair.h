@@ -7,8 +7,9 @@
 #include "health/repair_host.h"
 
 // After a maintenance scan, with Maintain timing on and monitoring not paused: counts
-// every check that needs attention, repairs each owning step once, and asks for the
-// stronger fix where the same check drifted in consecutive scans.
+// every watched check that needs attention whose step the user wants and a record shows
+// applied, repairs each owning step once, and has that repair end with the stronger fix
+// where the same check drifted in consecutive scans.
 void TrackDrift(RepairHost& app);
 
 // Starts the repair of one repair key ("timer", "ppm", "gpu", "memory", "storage",

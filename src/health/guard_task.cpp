@@ -2,10 +2,10 @@
 
 #include "app/output.h"
 #include "app/task_xml.h"
-#include "health/hardening_backup.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "platform/system.h"
+#include "tweaks/hardening_records.h"
 
 void CreateGuardTask() {
   const std::wstring path = InstalledExePath();
@@ -31,7 +31,8 @@ void PinServiceDisabled(const std::wstring& name) {
   auto service =
       services.Open(**manager, name, kStop | kChangeConfig | kQueryStatus | kQueryConfig);
   if (!service) return;
-  RecordServiceOnce(name, **service);
+  // A start type that could not be recorded could never be put back.
+  if (!RecordServiceOnce(name, **service)) return;
   (void)services.Control(**service, platform::service_control::kStop);
   (void)services.ChangeStartType(**service,
                                  static_cast<std::uint32_t>(platform::ServiceStartType::kDisabled));

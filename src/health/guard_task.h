@@ -17,5 +17,6 @@ inline constexpr wchar_t kGuardMemory[] = L"GuardMemory";
 void CreateGuardTask();
 
 // Stops the service (without waiting), sets it to disabled and clears its failure
-// actions, so nothing restarts it. What it had is recorded first for uninstall.
+// actions, so nothing restarts it. What it had is recorded first for uninstall, under the
+// record the steps share; a service whose start type cannot be recorded stays as it is.
 void PinServiceDisabled(const std::wstring& name);

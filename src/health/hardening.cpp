@@ -1,5 +1,7 @@
 #include "health/hardening.h"
 
+#include <vector>
+
 #include "app/command_runner.h"
 #include "app/output.h"
 #include "health/guard_task.h"
@@ -11,13 +13,11 @@
 #include "tweaks/backup_names.h"
 #include "tweaks/compression_record.h"
 #include "tweaks/gpu_catalogue.h"
+#include "tweaks/hardening_records.h"
 #include "tweaks/power_values.h"
-#include "tweaks/ppm_catalogue.h"
-#include "tweaks/small_step_catalogue.h"
 
 namespace {
 
-constexpr std::size_t kMaxSchemes = 64;
 constexpr std::uint32_t kPowerShellTimeoutMs = 20000;
 // Restart after 5 s, 5 s, then 60 s; the count of failures resets after a day.
 constexpr std::uint32_t kResetPeriodS = 86400;
@@ -48,18 +48,8 @@ void SetTimerServiceToRecover() {
 
 }  // namespace
 
-std::span<const PowerTweak> PowerTable(PowerArea area) {
-  return area == PowerArea::kProcessor ? PpmCatalogue() : StoragePowerCatalogue();
-}
-
-platform::PowerSchemeList PowerSchemesToHarden() {
-  platform::PowerSchemeList list = platform::Sys().power.EnumerateSchemes();
-  if (list.schemes.size() > kMaxSchemes) list.schemes.resize(kMaxSchemes);
-  return list;
-}
-
 bool WritePowerTableEverywhere(PowerArea area) {
-  const platform::PowerSchemeList list = PowerSchemesToHarden();
+  const platform::PowerSchemeList list = EveryPowerScheme();
   if (list.schemes.empty()) {
     AppendLog(L"The power plans could not be listed, so no power setting was hardened.");
     return false;
@@ -69,13 +59,17 @@ bool WritePowerTableEverywhere(PowerArea area) {
     AppendLog(L"Only " + std::to_wstring(list.schemes.size()) +
               L" power plans could be listed; the settings were hardened on those.");
   }
+  std::vector<support::Guid> written;
   for (const support::Guid& scheme : list.schemes) {
+    bool any = false;
     for (const PowerTweak& tweak : PowerTable(area)) {
       if (!RecordSchemeValueOnce(area, scheme, tweak)) continue;
-      (void)WritePowerValue(scheme, tweak.subgroup, tweak.setting, true, tweak.target);
-      (void)WritePowerValue(scheme, tweak.subgroup, tweak.setting, false, tweak.target);
+      any = WritePowerValue(scheme, tweak.subgroup, tweak.setting, true, tweak.target) || any;
+      any = WritePowerValue(scheme, tweak.subgroup, tweak.setting, false, tweak.target) || any;
     }
+    if (any) written.push_back(scheme);
   }
+  ActivateIfWritten(written);
   return list.complete.ok();
 }
 

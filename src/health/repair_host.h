@@ -25,8 +25,6 @@ class RepairHost {
   virtual std::mutex& ResultsLock() = 0;
   virtual const std::vector<HealthCheck>& LatestResults() = 0;
   virtual MonitorSettings Settings() = 0;
-  // The stronger fix for a repair key (HardenStep in the program).
-  virtual void Harden(const std::wstring& repairKey) = 0;
   // A warning box with OK and Cancel; true for OK.
   virtual bool ConfirmWarning(const std::wstring& caption, const std::wstring& text) = 0;
   virtual void ShowInformation(const std::wstring& text) = 0;
@@ -35,8 +33,11 @@ class RepairHost {
   // Whether the scheduler has the step (a selection key: "cpu", "hold", ...) queued or
   // running.
   virtual bool IsStepBusy(const std::wstring& stepKey) = 0;
-  // Starts the step with the worker the workflow uses; `resolution` is for "hold".
-  virtual void StartStep(const std::wstring& stepKey, std::uint32_t resolution) = 0;
+  // Starts the step with the worker the workflow uses; `resolution` is for "hold". A
+  // non-empty `hardenKey` ends the step's run with the stronger fix for that repair key
+  // (HardenStep in the program), under the step's locks.
+  virtual void StartStep(const std::wstring& stepKey, std::uint32_t resolution,
+                         const std::wstring& hardenKey) = 0;
   virtual void StartBackgroundScan() = 0;
   virtual RepairState& Repairs() = 0;
 };

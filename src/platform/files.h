@@ -22,6 +22,14 @@ struct FolderTrust {
   // gives write, append or create, delete, or a change of rights or owner to someone
   // other than SYSTEM, Administrators, TrustedInstaller or the creator-owner placeholder.
   bool others_may_write = false;
+  // What decides whether a folder above a trusted one may be renamed and rebuilt: an allow
+  // entry that applies to the object itself (not inherit-only) gives someone else DELETE
+  // (`others_may_delete`, which renames it too), WRITE_DAC or WRITE_OWNER, by which they may
+  // give themselves any right (`others_may_repermission`), or FILE_DELETE_CHILD, by which
+  // they may rename or delete what is inside it (`others_may_delete_children`).
+  bool others_may_delete = false;
+  bool others_may_repermission = false;
+  bool others_may_delete_children = false;
   // Only SYSTEM, Administrators and TrustedInstaller may change it: no link, no foreign
   // owner, no foreign write right.
   bool Trusted() const { return !reparse_point && trusted_owner && !others_may_write; }
@@ -74,7 +82,8 @@ class Files {
   virtual support::Result<std::uint64_t> LastWriteTime(const std::wstring& path) = 0;
   // Creates or truncates `path` and writes every byte; a short write is kFailed.
   virtual support::Status WriteNew(const std::wstring& path, std::string_view bytes) = 0;
-  // Opens with FILE_APPEND_DATA (shared read/write, OPEN_ALWAYS), writes once, closes.
+  // Opens with FILE_APPEND_DATA (shared read, write and delete, OPEN_ALWAYS), writes once,
+  // closes.
   virtual support::Status Append(const std::wstring& path, std::string_view bytes) = 0;
   // MoveFileExW with REPLACE_EXISTING | WRITE_THROUGH.
   virtual support::Status MoveReplace(const std::wstring& from, const std::wstring& to) = 0;

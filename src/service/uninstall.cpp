@@ -1,26 +1,18 @@
-// UninstallTimerService: takes away everything the product put on the machine. Backups
-// are read before the product key that holds them is deleted.
+// The timer service's and the installed copy's share of uninstall.
 #include "service/uninstall.h"
 
 #include <optional>
 
 #include "app/output.h"
-#include "app/product.h"
-#include "health/hardening_backup.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "platform/system.h"
-#include "platform/task_scheduler.h"
-#include "service/global_flag.h"
 #include "service/same_path.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
-#include "service/step_restores.h"
 
 namespace {
-
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Whether either timer service is there; nullopt (reported) when that cannot be told:
 // only "does not exist" means not installed.
@@ -45,7 +37,7 @@ std::optional<bool> AnyTimerServiceExists() {
 }
 
 // Step 1. Only the legacy service may be there; step 2 removes that one.
-bool RemoveServices() {
+bool DeleteTimerService() {
   const std::optional<bool> exists = AnyTimerServiceExists();
   if (!exists) return false;
   if (!*exists) {
@@ -73,7 +65,14 @@ bool RemoveServices() {
   return true;
 }
 
-// Step 7: a running copy cannot delete itself; Windows does it at the next boot.
+}  // namespace
+
+bool RemoveTimerServices() {
+  const bool deleted = DeleteTimerService();
+  (void)RemoveLegacyService();
+  return deleted;
+}
+
 void RemoveInstalledCopy() {
   auto& sys = platform::Sys();
   const std::wstring installed = InstalledExePath();
@@ -91,36 +90,4 @@ void RemoveInstalledCopy() {
   }
   (void)sys.files.RemoveEmptyDirectory(InstallFolder());
   PrintInfo(Format(L"Removed %ls", installed.c_str()));
-}
-
-}  // namespace
-
-bool UninstallTimerService() {
-  auto& sys = platform::Sys();
-  const bool services_removed = RemoveServices();
-  (void)RemoveLegacyService();
-  // Step 3: the startup guard's task; whether it existed does not matter.
-  (void)sys.task_scheduler.Delete(L"Veltrane Guard");
-  // Steps 4-5 read their records from the product key, so they come before step 6. What
-  // the hardening wrote over goes back first, so the values from before the steps win.
-  bool restored = RestoreHardening();
-  restored = RestoreCpuTune() && restored;
-  restored = RestoreGpuConfig() && restored;
-  // Storage gives SysMain its start type back before compression is turned on again:
-  // the memory manager's cmdlets fail while SysMain is disabled.
-  restored = RestoreStorage() && restored;
-  restored = RestoreMemory() && restored;
-  restored = RestoreGlobalTimerRequests() && restored;
-  // Step 6, unless a restore left values behind: their records are the only way back.
-  if (restored) {
-    (void)sys.registry.DeleteTree(platform::Hive::kLocalMachine, kProductKey);
-  } else {
-    PrintError(
-        Format(L"Some settings could not be restored; their previous values stay under "
-               L"HKLM\\%ls so that a later uninstall can restore them.",
-               kProductKey));
-  }
-  RemoveInstalledCopy();
-  (void)sys.registry.DeleteValue({platform::Hive::kCurrentUser, kRunKey, kProductName});
-  return services_removed;
 }

@@ -22,6 +22,10 @@ std::wstring ServiceStartBackupName(const std::wstring& serviceName) {
   return L"GpuSvc_" + serviceName + L"_start";
 }
 
+std::wstring ServiceFailureBackupName(const std::wstring& serviceName) {
+  return L"GpuSvc_" + serviceName + L"_failure";
+}
+
 std::wstring ProfileBackupName(std::uint32_t settingId) {
   return Format(L"GpuDrs_%08X", settingId);
 }

@@ -46,6 +46,9 @@ std::wstring AdapterCopyName(const std::wstring& id, std::uint32_t position);
 
 // "GpuSvc_<service>_start".
 std::wstring ServiceStartBackupName(const std::wstring& serviceName);
+// "GpuSvc_<service>_failure" (REG_MULTI_SZ: the reset period, then each restart delay), made
+// by the hardening before it clears a pinned service's failure actions.
+std::wstring ServiceFailureBackupName(const std::wstring& serviceName);
 // "GpuDrs_<ID>" and "GpuDrs_<ID>_had", the setting id in eight upper-case hex digits.
 std::wstring ProfileBackupName(std::uint32_t settingId);
 std::wstring ProfileHadName(std::uint32_t settingId);

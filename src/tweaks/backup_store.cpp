@@ -72,8 +72,7 @@ bool MarkStepApplied(const wchar_t* appliedFlag, const wchar_t* what) {
 
 namespace {
 
-EarlierRecord Classify(bool keep, bool read, const support::PortError* error) {
-  if (!keep) return EarlierRecord::kNone;
+EarlierRecord Classify(bool read, const support::PortError* error) {
   if (read) return EarlierRecord::kKept;
   return error->code == support::ErrorCode::kNotFound ? EarlierRecord::kNone
                                                       : EarlierRecord::kUnknown;
@@ -81,20 +80,12 @@ EarlierRecord Classify(bool keep, bool read, const support::PortError* error) {
 
 }  // namespace
 
-bool KeepEarlierRecords(const wchar_t* appliedFlag) {
-  const auto flag = platform::Sys().registry.ReadDword(ProductValue(appliedFlag));
-  if (flag) return *flag != 0;
-  return flag.error().code != support::ErrorCode::kNotFound;
-}
-
-EarlierRecord EarlierDword(bool keep, const std::wstring& name) {
-  if (!keep) return EarlierRecord::kNone;
+EarlierRecord EarlierDword(const std::wstring& name) {
   const auto value = platform::Sys().registry.ReadDword(ProductValue(name));
-  return Classify(keep, value.ok(), value ? nullptr : &value.error());
+  return Classify(value.ok(), value ? nullptr : &value.error());
 }
 
-EarlierRecord EarlierString(bool keep, const std::wstring& name) {
-  if (!keep) return EarlierRecord::kNone;
+EarlierRecord EarlierString(const std::wstring& name) {
   const auto value = platform::Sys().registry.ReadString(ProductValue(name));
-  return Classify(keep, value.ok(), value ? nullptr : &value.error());
+  return Classify(value.ok(), value ? nullptr : &value.error());
 }

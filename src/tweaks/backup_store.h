@@ -29,10 +29,10 @@ std::optional<bool> StepApplied(const wchar_t* name);
 // it cannot ("The <what> settings could not be recorded; nothing was changed.").
 bool MarkStepApplied(const wchar_t* appliedFlag, const wchar_t* what);
 
-// Whether a later run of an applied step must keep an earlier record. A flag or record
-// that cannot be read is never taken for an absent one: that would record a tuned value
-// as the previous one.
-bool KeepEarlierRecords(const wchar_t* appliedFlag);
+// Whether a value already has its record. The first writer's record holds the value from
+// before Veltrane (an earlier run of the step, or the hardening, which shares the record),
+// so it is kept; any later writer would record a tuned value as the previous one. A record
+// that cannot be read is never taken for an absent one.
 enum class EarlierRecord { kNone, kKept, kUnknown };
-EarlierRecord EarlierDword(bool keep, const std::wstring& name);
-EarlierRecord EarlierString(bool keep, const std::wstring& name);
+EarlierRecord EarlierDword(const std::wstring& name);
+EarlierRecord EarlierString(const std::wstring& name);

@@ -31,14 +31,14 @@ bool SetActiveByTool(const support::Guid& scheme) {
 }
 
 // The scheme as the product key stores it, unless an earlier run's record must stay.
-bool RecordScheme(const wchar_t* name, const support::Guid& scheme, bool keep) {
-  const EarlierRecord earlier = EarlierString(keep, name);
+bool RecordScheme(const wchar_t* name, const support::Guid& scheme) {
+  const EarlierRecord earlier = EarlierString(name);
   if (earlier != EarlierRecord::kNone) return earlier == EarlierRecord::kKept;
   return WriteBackupString(name, support::BracedGuidText(scheme));
 }
 
 // ThreadDpcEnable's previous value goes to the product key before the 0 is written.
-bool DisableThreadedDpcs(bool keep, std::wstring& detail) {
+bool DisableThreadedDpcs(std::wstring& detail) {
   auto& registry = platform::Sys().registry;
   const platform::RegPath value{platform::Hive::kLocalMachine, kKernelKey, kThreadDpcValue};
   const auto previous = registry.ReadDword(value);
@@ -49,7 +49,7 @@ bool DisableThreadedDpcs(bool keep, std::wstring& detail) {
   }
   // Only a value that is not there may be recorded as absent.
   const bool readable = previous || previous.error().code == support::ErrorCode::kNotFound;
-  const EarlierRecord earlier = EarlierDword(keep, kThreadDpcHad);
+  const EarlierRecord earlier = EarlierDword(kThreadDpcHad);
   const bool recorded = earlier == EarlierRecord::kKept ||
                         (earlier == EarlierRecord::kNone && readable &&
                          (!previous || WriteBackupDword(kThreadDpcPrev, *previous)) &&
@@ -146,7 +146,6 @@ bool SwitchToUltimatePlan(std::wstring& message) {
 
 bool ApplyCpuTune() {
   auto& power = platform::Sys().power;
-  const bool keep = KeepEarlierRecords(kPpmApplied);
   // Without the plan in use nothing can be recorded, so nothing is changed.
   const auto previous = power.ActiveScheme();
   if (!previous) {
@@ -171,7 +170,7 @@ bool ApplyCpuTune() {
   // A Stop during the first row's dwells ends the step before anything is recorded.
   if (StepCancelled()) return false;
   // The applied flag comes before the first change, so whatever follows is restorable.
-  if (!RecordScheme(kPpmPreviousScheme, *previous, keep) || !WriteBackupDword(kPpmApplied, 1)) {
+  if (!RecordScheme(kPpmPreviousScheme, *previous) || !WriteBackupDword(kPpmApplied, 1)) {
     PrintError(Format(L"The previous power plan could not be recorded; nothing was changed."));
     return false;
   }
@@ -189,8 +188,8 @@ bool ApplyCpuTune() {
     return false;
   }
   PowerTally tally;
-  if (ClaimPowerScheme(kPpmScheme, *scheme, keep)) {
-    const PowerWritePlan plan{kTag, kPpmPrefix, false, keep};
+  if (ClaimPowerScheme(kPpmScheme, *scheme)) {
+    const PowerWritePlan plan{kTag, PowerArea::kProcessor, false};
     if (!WritePowerSettings(*scheme, PpmCatalogue(), rows, 1, plan, tally)) return false;
     (void)power.SetActiveScheme(*scheme);
     (void)RunPowercfg(L"/setactive SCHEME_CURRENT");
@@ -209,7 +208,7 @@ bool ApplyCpuTune() {
   DwellPause(1800);
   if (StepCancelled()) return false;
   std::wstring detail;
-  const bool dpc = DisableThreadedDpcs(keep, detail);
+  const bool dpc = DisableThreadedDpcs(detail);
   SetRowState(rows, dpcRow, dpc ? kRowDone : kRowFailed, &detail);
   ++(dpc ? tally.written : tally.failed);
   DwellPause(600);

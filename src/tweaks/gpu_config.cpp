@@ -19,7 +19,6 @@ constexpr wchar_t kTag[] = L"GPU";
 constexpr std::uint32_t kAdapterCopies = 32;
 
 struct GpuRun {
-  bool keep = false;  // the step was applied before: earlier records stay
   DriverProfileSession session;
   int written = 0;
   int failed = 0;
@@ -40,9 +39,8 @@ bool WriteUser(const GraphicsTweak& tweak) {
 
 // Backs up one HKLM copy and writes it; a value of another type or a refused record leaves
 // the copy as it is, and says so.
-bool BackUpAndWrite(const GpuRun& run, const GraphicsTweak& tweak, const std::wstring& name,
-                    const std::wstring& key) {
-  switch (BackupGraphicsValue(name, key, tweak.valueName, run.keep)) {
+bool BackUpAndWrite(const GraphicsTweak& tweak, const std::wstring& name, const std::wstring& key) {
+  switch (BackupGraphicsValue(name, key, tweak.valueName)) {
     case BackupOutcome::kRecorded:
       return WriteMachine(tweak, key);
     case BackupOutcome::kOtherType:
@@ -60,50 +58,48 @@ bool BackUpAndWrite(const GpuRun& run, const GraphicsTweak& tweak, const std::ws
 // The record an earlier run made for this adapter key, under whatever position the key
 // had then: adapters come and go between runs, and a position's name may now belong to
 // another key.
-std::wstring AdapterRecordName(const GpuRun& run, const GraphicsTweak& tweak,
-                               const std::wstring& key, std::uint32_t position) {
-  if (run.keep) {
-    for (std::uint32_t j = 0; j < kAdapterCopies; ++j) {
-      const std::wstring name = AdapterCopyName(tweak.id, j);
-      if (ReadBackupString(GraphicsBackupNamesFor(name).key) == key) return name;
-    }
+std::wstring AdapterRecordName(const GraphicsTweak& tweak, const std::wstring& key,
+                               std::uint32_t position) {
+  for (std::uint32_t j = 0; j < kAdapterCopies; ++j) {
+    const std::wstring name = AdapterCopyName(tweak.id, j);
+    if (ReadBackupString(GraphicsBackupNamesFor(name).key) == key) return name;
   }
   return AdapterCopyName(tweak.id, position);
 }
 
-bool ApplyPerAdapter(const GpuRun& run, const GraphicsTweak& tweak) {
+bool ApplyPerAdapter(const GraphicsTweak& tweak) {
   const std::vector<std::wstring> keys = ListAdapterKeys(tweak.vendor);
   int count = 0;
   for (std::uint32_t j = 0; j < keys.size(); ++j) {
-    if (BackUpAndWrite(run, tweak, AdapterRecordName(run, tweak, keys[j], j), keys[j])) ++count;
+    if (BackUpAndWrite(tweak, AdapterRecordName(tweak, keys[j], j), keys[j])) ++count;
   }
   if (count > 0) PrintInfo(Format(L"    wrote on %d adapter key(s).", count));
   return count > 0;
 }
 
-bool ApplyRegistry(const GpuRun& run, const GraphicsTweak& tweak) {
-  if (tweak.perAdapter) return ApplyPerAdapter(run, tweak);
+bool ApplyRegistry(const GraphicsTweak& tweak) {
+  if (tweak.perAdapter) return ApplyPerAdapter(tweak);
   const std::wstring key = tweak.keyPath;
   // Per-user switches: the HKCU write decides the row; only the HKLM copy is recorded.
   if (key.find(L"GameBar") != std::wstring::npos) {
-    (void)BackupGraphicsValue(tweak.id, key, tweak.valueName, run.keep);
+    (void)BackupGraphicsValue(tweak.id, key, tweak.valueName);
     const bool user = WriteUser(tweak);
-    (void)BackUpAndWrite(run, tweak, MachineCopyName(tweak.id), key);
+    (void)BackUpAndWrite(tweak, MachineCopyName(tweak.id), key);
     return user;
   }
   if (key.find(L"CurrentVersion\\GameDVR") != std::wstring::npos) {
     const bool user = WriteUser(tweak);
-    (void)BackUpAndWrite(run, tweak, tweak.id, key);
+    (void)BackUpAndWrite(tweak, tweak.id, key);
     return user;
   }
-  return BackUpAndWrite(run, tweak, tweak.id, key);
+  return BackUpAndWrite(tweak, tweak.id, key);
 }
 
 bool ApplyProfileSetting(GpuRun& run, const GraphicsTweak& tweak) {
   const std::uint32_t id = tweak.profileSettingId;
   std::uint32_t previous = 0;
   bool absent = false;
-  const EarlierRecord earlier = EarlierDword(run.keep, ProfileHadName(id));
+  const EarlierRecord earlier = EarlierDword(ProfileHadName(id));
   const bool read =
       earlier == EarlierRecord::kNone && run.session.GetSetting(id, previous, &absent);
   // A setting the profile does not hold has nothing to record; one that could not be read
@@ -126,8 +122,8 @@ bool ApplyProfileSetting(GpuRun& run, const GraphicsTweak& tweak) {
   return true;
 }
 
-bool ApplyService(const GpuRun& run, const GraphicsTweak& tweak) {
-  switch (DisableServiceWithBackup(tweak.serviceName, run.keep)) {
+bool ApplyService(const GraphicsTweak& tweak) {
+  switch (DisableServiceWithBackup(tweak.serviceName)) {
     case ServiceChange::kDisabled:
       return true;
     case ServiceChange::kAbsent:
@@ -151,9 +147,9 @@ bool ApplyRow(GpuRun& run, const GraphicsTweak& tweak) {
     case kGraphicsProfile:
       return ApplyProfileSetting(run, tweak);
     case kGraphicsService:
-      return ApplyService(run, tweak);
+      return ApplyService(tweak);
     default:
-      return ApplyRegistry(run, tweak);
+      return ApplyRegistry(tweak);
   }
 }
 
@@ -217,7 +213,6 @@ bool ApplyGpuConfig() {
   PublishRows(rows);
   DwellPause(1600);
   GpuRun run;
-  run.keep = KeepEarlierRecords(kGpuApplied);
   // The applied flag comes before the first change, so whatever follows is restorable.
   if (!MarkStepApplied(kGpuApplied, L"GPU")) return false;
   if (probe.hasNvidia && !run.session.Open()) {

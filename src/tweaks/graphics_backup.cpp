@@ -25,7 +25,7 @@ bool IsRestorableStartType(std::uint32_t startType) {
 }  // namespace
 
 BackupOutcome BackupGraphicsValue(const std::wstring& name, const std::wstring& keyPath,
-                                  const std::wstring& valueName, bool keep) {
+                                  const std::wstring& valueName) {
   const GraphicsBackupNames names = GraphicsBackupNamesFor(name);
   const auto current = platform::Sys().registry.ReadDword(MachineValue(keyPath, valueName));
   if (!current && current.error().code == support::ErrorCode::kWrongType) {
@@ -35,7 +35,7 @@ BackupOutcome BackupGraphicsValue(const std::wstring& name, const std::wstring& 
   if (!current && current.error().code != support::ErrorCode::kNotFound) {
     return BackupOutcome::kNotRecorded;
   }
-  const EarlierRecord earlier = EarlierDword(keep, names.had);
+  const EarlierRecord earlier = EarlierDword(names.had);
   // A kept record must name this very value: adapter positions can shift between runs.
   if (earlier == EarlierRecord::kKept) {
     return ReadBackupString(names.key) == keyPath && ReadBackupString(names.valueName) == valueName
@@ -77,7 +77,20 @@ bool RestoreGraphicsValue(const std::wstring& name, int& counter) {
   return true;
 }
 
-ServiceChange DisableServiceWithBackup(const std::wstring& serviceName, bool keep) {
+bool RecordStartTypeOnce(const std::wstring& serviceName, platform::ServiceHandle& service) {
+  const std::wstring record = ServiceStartBackupName(serviceName);
+  EarlierRecord earlier = EarlierDword(record);
+  // A record that says "never read" holds nothing to keep.
+  if (earlier == EarlierRecord::kKept && ReadBackupDword(record) == kUnreadableStartType) {
+    earlier = EarlierRecord::kNone;
+  }
+  if (earlier != EarlierRecord::kNone) return earlier == EarlierRecord::kKept;
+  // A start type that could not be read could never be put back: nothing is recorded.
+  const auto config = platform::Sys().services.QueryConfig(service);
+  return config && WriteBackupDword(record, static_cast<std::uint32_t>(config->start_type));
+}
+
+ServiceChange DisableServiceWithBackup(const std::wstring& serviceName) {
   namespace access = platform::service_access;
   auto& services = platform::Sys().services;
   auto manager = services.OpenManager(platform::manager_access::kConnect);
@@ -88,20 +101,7 @@ ServiceChange DisableServiceWithBackup(const std::wstring& serviceName, bool kee
     return service.error().win32_error == kNoSuchService ? ServiceChange::kAbsent
                                                          : ServiceChange::kFailed;
   }
-  // A start type that could not be read could never be put back: nothing is recorded and
-  // the service stays as it is.
-  const auto config = services.QueryConfig(**service);
-  if (!config) return ServiceChange::kNotRecorded;
-  const std::wstring record = ServiceStartBackupName(serviceName);
-  EarlierRecord earlier = EarlierDword(keep, record);
-  if (earlier == EarlierRecord::kKept && ReadBackupDword(record) == kUnreadableStartType) {
-    earlier = EarlierRecord::kNone;
-  }
-  if (earlier == EarlierRecord::kUnknown ||
-      (earlier == EarlierRecord::kNone &&
-       !WriteBackupDword(record, static_cast<std::uint32_t>(config->start_type)))) {
-    return ServiceChange::kNotRecorded;
-  }
+  if (!RecordStartTypeOnce(serviceName, **service)) return ServiceChange::kNotRecorded;
   (void)services.Control(**service, platform::service_control::kStop);
   return services.ChangeStartType(**service, kDisabledStartType) ? ServiceChange::kDisabled
                                                                  : ServiceChange::kFailed;

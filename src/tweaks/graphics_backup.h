@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/services.h"
+
 enum class BackupOutcome {
   kRecorded,     // recorded now, or kept from an earlier run of the applied step
   kOtherType,    // the value exists with another type: not ours to change
@@ -12,9 +14,10 @@ enum class BackupOutcome {
 };
 
 // Records HKLM `keyPath`\`valueName` under the names built from `name` ("Gpu_<name>...").
-// With `keep`, a record an earlier run made stays as it is.
+// A record that is already there stays as it is: the first writer recorded the value from
+// before Veltrane.
 BackupOutcome BackupGraphicsValue(const std::wstring& name, const std::wstring& keyPath,
-                                  const std::wstring& valueName, bool keep);
+                                  const std::wstring& valueName);
 // Writes the recorded DWORD back, or deletes the value when there was none; `counter`
 // rises for each value put back, deleted or already absent. False when that failed.
 bool RestoreGraphicsValue(const std::wstring& name, int& counter);
@@ -26,8 +29,13 @@ enum class ServiceChange {
   kNotRecorded,  // its start type could not be recorded; left unchanged
 };
 
-// Records the start type in "GpuSvc_<service>_start" and disables the service.
-ServiceChange DisableServiceWithBackup(const std::wstring& serviceName, bool keep);
+// Records the start type of the open `service` (query-config right) in
+// "GpuSvc_<service>_start" unless it is recorded already. False when it could be neither
+// kept nor recorded: the start type must then stay as it is.
+bool RecordStartTypeOnce(const std::wstring& serviceName, platform::ServiceHandle& service);
+// Records the start type in "GpuSvc_<service>_start" unless it is recorded already (by an
+// earlier run or the hardening, which share the record) and disables the service.
+ServiceChange DisableServiceWithBackup(const std::wstring& serviceName);
 // Sets a recorded start type (automatic, manual or system) back and starts the service;
 // `counter` rises when the start type was set. False when the service is there but could
 // not be changed.

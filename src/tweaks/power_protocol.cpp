@@ -8,6 +8,7 @@
 #include "support/guid_parse.h"
 #include "tweaks/backup_names.h"
 #include "tweaks/backup_store.h"
+#include "tweaks/power_records.h"
 #include "tweaks/power_values.h"
 #include "tweaks/step_output.h"
 
@@ -43,18 +44,19 @@ PowerReading ReadBoth(const support::Guid& scheme, const PowerTweak& tweak) {
 // One side's record: the value first, then the flag that vouches for it. An unreadable
 // value is recorded as "had none" so that a later run knows it was already looked at.
 bool RecordSide(const std::wstring& valueName, const std::wstring& hadName,
-                const std::optional<std::uint32_t>& value, bool keep) {
-  const EarlierRecord earlier = EarlierDword(keep, hadName);
+                const std::optional<std::uint32_t>& value) {
+  const EarlierRecord earlier = EarlierDword(hadName);
   if (earlier != EarlierRecord::kNone) return earlier == EarlierRecord::kKept;
   if (value && !WriteBackupDword(valueName, *value)) return false;
   return WriteBackupDword(hadName, value ? 1 : 0);
 }
 
-bool RecordPowerBackup(const PowerWritePlan& plan, const PowerTweak& tweak,
-                       const PowerReading& reading) {
-  const PowerBackupNames names = PowerBackupNamesFor(plan.prefix, tweak.id);
-  const bool ac = RecordSide(names.ac, names.hadAc, reading.ac, plan.keepBackups);
-  const bool dc = RecordSide(names.dc, names.hadDc, reading.dc, plan.keepBackups);
+bool RecordPowerBackup(const PowerWritePlan& plan, const support::Guid& scheme,
+                       const PowerTweak& tweak, const PowerReading& reading) {
+  const auto names = PowerRecordNames(plan.area, scheme, tweak, PowerWriter::kStep);
+  if (!names) return false;
+  const bool ac = RecordSide(names->ac, names->hadAc, reading.ac);
+  const bool dc = RecordSide(names->dc, names->hadDc, reading.dc);
   return ac && dc;
 }
 
@@ -96,8 +98,8 @@ void ReportOutcome(const PowerWritePlan& plan, const PowerTweak& tweak, TweakRow
 
 }  // namespace
 
-bool ClaimPowerScheme(const wchar_t* recordName, const support::Guid& scheme, bool keep) {
-  switch (EarlierString(keep, recordName)) {
+bool ClaimPowerScheme(const wchar_t* recordName, const support::Guid& scheme) {
+  switch (EarlierString(recordName)) {
     case EarlierRecord::kUnknown:
       return false;
     case EarlierRecord::kKept: {
@@ -129,7 +131,7 @@ bool WritePowerSettings(const support::Guid& scheme, std::span<const PowerTweak>
     DwellPause(tweak.dwellMs);
     if (!plan.storage && StepCancelled()) return false;
 
-    if (before.unreadable || !RecordPowerBackup(plan, tweak, before)) {
+    if (before.unreadable || !RecordPowerBackup(plan, scheme, tweak, before)) {
       PrintError(
           Format(L"  the previous value of %ls could not be recorded; left unchanged.", tweak.id));
       row.state = kRowFailed;

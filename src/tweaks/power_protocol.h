@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "support/guid.h"
+#include "tweaks/power_records.h"
 #include "tweaks/tweak_records.h"
 
 struct PowerWritePlan {
-  const wchar_t* tag;     // "CPU TUNE" or "STORAGE"
-  const wchar_t* prefix;  // backup prefix, "Ppm" or "Pwr"
-  bool storage;           // Storage's variant: one cancellation test, shorter pauses
-  bool keepBackups;       // the step was applied before: recorded values stay
+  const wchar_t* tag;  // "CPU TUNE" or "STORAGE"
+  PowerArea area;      // whose records: CPU Tune's ("Ppm") or Storage's ("Pwr")
+  bool storage;        // Storage's variant: one cancellation test, shorter pauses
 };
 
 struct PowerTally {
@@ -22,10 +22,10 @@ struct PowerTally {
   int failed = 0;
 };
 
-// Records `scheme` under `recordName` as the plan the catalogue's values belong to, or,
-// with `keep`, checks that the earlier run's record names it: values recorded on one plan
-// must never be taken for another plan's. False when neither holds.
-bool ClaimPowerScheme(const wchar_t* recordName, const support::Guid& scheme, bool keep);
+// Records `scheme` under `recordName` as the plan the catalogue's values belong to, or
+// checks that an earlier run's record names it: values recorded on one plan must never be
+// taken for another plan's. False when neither holds.
+bool ClaimPowerScheme(const wchar_t* recordName, const support::Guid& scheme);
 
 // Rows from `firstRow` on show the catalogue. False when the feed cancelled.
 bool WritePowerSettings(const support::Guid& scheme, std::span<const PowerTweak> catalogue,

@@ -1,7 +1,6 @@
 // Storage: the storage power settings, TRIM, SysMain, hibernate, the disks' write cache
 // and last-access stamps; and the restore of what uninstall puts back.
 #include <algorithm>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -56,8 +55,8 @@ bool Fsutil(const wchar_t* arguments) {
   return RunHidden(SystemToolPath(L"fsutil.exe"), arguments, kToolTimeoutMs) == 0;
 }
 
-bool DisableSysMain(bool keep, std::wstring& detail) {
-  const ServiceChange change = DisableServiceWithBackup(L"SysMain", keep);
+bool DisableSysMain(std::wstring& detail) {
+  const ServiceChange change = DisableServiceWithBackup(L"SysMain");
   if (change == ServiceChange::kDisabled) {
     detail = L"SysMain stopped and disabled";
   } else if (change == ServiceChange::kAbsent) {
@@ -93,7 +92,6 @@ void ReportApplied(const Tally& tally) {
 bool ApplyStoragePowerSettings(std::vector<TweakRow>& rows, int& written, int& failed) {
   auto& power = platform::Sys().power;
   const auto scheme = power.ActiveScheme();
-  const bool keep = KeepEarlierRecords(kStorageApplied);
   // Power rows that were not written failed, and the user reads why once.
   const auto notWritten = [&](const wchar_t* why) {
     PrintError(Format(L"%ls", why));
@@ -105,13 +103,13 @@ bool ApplyStoragePowerSettings(std::vector<TweakRow>& rows, int& written, int& f
   };
   if (!scheme) return notWritten(L"Could not open the active power scheme for storage tweaks.");
   // The values are restored onto the scheme they came from, so it is recorded first.
-  if (!ClaimPowerScheme(kStorageScheme, *scheme, keep)) {
+  if (!ClaimPowerScheme(kStorageScheme, *scheme)) {
     return notWritten(
         L"The storage power values were recorded on another power plan, or this plan could "
         L"not be recorded; they are left as they are.");
   }
   PowerTally tally;
-  const PowerWritePlan plan{kTag, kStoragePowerPrefix, true, keep};
+  const PowerWritePlan plan{kTag, PowerArea::kStorage, true};
   const bool finished = WritePowerSettings(*scheme, StoragePowerCatalogue(), rows, 0, plan, tally);
   written += tally.written;
   failed += tally.failed;
@@ -148,7 +146,6 @@ bool ApplyStorage() {
            L"off. Indexing (Windows Search) is left running \u2014 killing WSearch breaks "
            L"Start-menu search; disable it per-drive in Indexing Options if you want that extra.",
            kTag, L"SSD, PCIe, USB, TRIM, SysMain", rows, 1200);
-  const bool keep = KeepEarlierRecords(kStorageApplied);
   // The applied flag comes before the first change, so whatever follows is restorable.
   if (!MarkStepApplied(kStorageApplied, L"storage")) return false;
   Tally tally;
@@ -159,8 +156,7 @@ bool ApplyStorage() {
     detail = ok ? L"DisableDeleteNotify  \u2192  0 (TRIM on)" : L"fsutil TRIM set failed";
     return ok;
   });
-  RunRow(rows, kSysMain, 1600, tally,
-         [keep](std::wstring& detail) { return DisableSysMain(keep, detail); });
+  RunRow(rows, kSysMain, 1600, tally, DisableSysMain);
   RunRow(rows, kHibernate, 1400, tally, [](std::wstring& detail) {
     const bool ok = RunPowercfg(L"-h off") == 0;
     detail = ok ? L"hibernate off, hiberfil.sys removed" : L"powercfg -h off failed";

@@ -237,6 +237,10 @@ TEST_F(FilesContract, AProtectedFolderIsTrustedAndNoLink) {
   ASSERT_TRUE(trust.ok());
   EXPECT_FALSE(trust->reparse_point);
   EXPECT_FALSE(trust->others_may_write);
+  // Nobody else may rename it, change its rights or rename what is inside it.
+  EXPECT_FALSE(trust->others_may_delete);
+  EXPECT_FALSE(trust->others_may_repermission);
+  EXPECT_FALSE(trust->others_may_delete_children);
   EXPECT_TRUE(files_.ProtectDirectory(folder).ok());
   EXPECT_EQ(files_.QueryFolderTrust(At(L"missing")).error().code, ErrorCode::kNotFound);
 }

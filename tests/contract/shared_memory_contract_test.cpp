@@ -36,6 +36,12 @@ TEST(SharedMemoryContract, OwnerTellsWhoMadeTheMapping) {
   contract::CreateForeignMapping(L"VeltraneContractUserMapping", "a", false);
   EXPECT_EQ(memory.OwnedByAdministrators(L"VeltraneContractAdminMapping").value(), true);
   EXPECT_EQ(memory.OwnedByAdministrators(L"VeltraneContractUserMapping").value(), false);
+  // Reads and writes check the owner through the handle they map the view from.
+  EXPECT_EQ(memory.ReadMapping(L"VeltraneContractAdminMapping", 1).value(), "a");
+  EXPECT_EQ(memory.ReadMapping(L"VeltraneContractUserMapping", 1).error().code,
+            ErrorCode::kAccessDenied);
+  EXPECT_EQ(memory.WriteMapping(L"VeltraneContractUserMapping", 0, "b").error().code,
+            ErrorCode::kAccessDenied);
 }
 
 TEST(SharedMemoryContract, MutexWaitsAreBounded) {

@@ -31,7 +31,6 @@
 #include "gui/win32/restart_computer.h"
 #include "gui/win32/tray_icons.h"
 #include "health/drift_repair.h"
-#include "health/hardening.h"
 #include "health/health_checks.h"
 #include "service/service_control.h"
 #include "support/utf.h"
@@ -106,12 +105,12 @@ class WindowRepairHost final : public RepairHost {
   std::mutex& ResultsLock() override;
   const std::vector<HealthCheck>& LatestResults() override;
   MonitorSettings Settings() override;
-  void Harden(const std::wstring& repairKey) override { HardenStep(repairKey); }
   bool ConfirmWarning(const std::wstring& caption, const std::wstring& text) override;
   void ShowInformation(const std::wstring& text) override;
   std::uint32_t DesiredResolution() override;
   bool IsStepBusy(const std::wstring& stepKey) override;
-  void StartStep(const std::wstring& stepKey, std::uint32_t resolution) override;
+  void StartStep(const std::wstring& stepKey, std::uint32_t resolution,
+                 const std::wstring& hardenKey) override;
   void StartBackgroundScan() override;
   RepairState& Repairs() override { return repairs_; }
 
@@ -272,13 +271,16 @@ bool WindowRepairHost::IsStepBusy(const std::wstring& stepKey) {
   return false;
 }
 
-void WindowRepairHost::StartStep(const std::wstring& stepKey, std::uint32_t resolution) {
+void WindowRepairHost::StartStep(const std::wstring& stepKey, std::uint32_t resolution,
+                                 const std::wstring& hardenKey) {
   const bool manual = repairs_.pendingManual == stepKey;
   // The scheduler follows each repair by its run and logs its end exactly once, so drift
   // repair's own record is not kept past the start.
   repairs_ = {};
   for (int i = 0; i < kStepCount; ++i) {
-    if (stepKey == Step(i).id) app_.steps_.scheduler().StartRepair(i, !manual, resolution);
+    if (stepKey == Step(i).id) {
+      app_.steps_.scheduler().StartRepair(i, !manual, resolution, hardenKey);
+    }
   }
 }
 

@@ -32,16 +32,20 @@ Status SimFiles::CreateProtectedDirectory(const std::wstring& path) {
 }
 
 FolderTrust SimFiles::TrustOfLocked(const Resolved& r) const {
-  FolderTrust trust{false, true, true};
+  // A volume with no record lets everyone write and delete, as a fresh NTFS volume's
+  // "Authenticated Users: Modify" does (which gives no right to change rights, nor
+  // FILE_DELETE_CHILD).
+  FolderTrust trust{false, true, true, true, false, false};
   if (const auto own = trust_.find(r.key); own != trust_.end()) {
     trust = own->second;
   } else {
-    // What the program made inherits the write rights of the nearest recorded folder
-    // above; a volume with no record lets everyone create, as a fresh NTFS volume does.
+    // What the program made inherits the rights of the nearest recorded folder above: where
+    // others may write, the inherited entries (Modify) also let them delete and rename it.
     for (std::wstring key = r.key; key.find(L'\\') != std::wstring::npos;) {
       key.resize(key.rfind(L'\\'));
       if (const auto above = trust_.find(key); above != trust_.end()) {
         trust.others_may_write = above->second.others_may_write;
+        trust.others_may_delete = above->second.others_may_write;
         break;
       }
     }

@@ -43,6 +43,12 @@ support::Status SimPower::SetActiveScheme(const support::Guid& scheme) {
   if (auto fault = faults_.Take(PowerOp::kSetActive, GuidText(scheme))) return *fault;
   if (!schemes_.count(GuidText(scheme))) return support::Fail(ErrorCode::kNotFound, L"scheme", 2);
   active_ = scheme;
+  live_.clear();
+  for (const auto& [key, value] : values_) {
+    if (std::get<0>(key) == GuidText(scheme)) {
+      live_[Key{L"", std::get<1>(key), std::get<2>(key), std::get<3>(key)}] = value;
+    }
+  }
   return {};
 }
 
@@ -96,6 +102,15 @@ void SimPower::Seed(const support::Guid& scheme, const support::Guid& subgroup,
   std::lock_guard lock(mutex_);
   schemes_.insert(GuidText(scheme));
   values_[Key{GuidText(scheme), GuidText(subgroup), GuidText(setting), source}] = value;
+  if (scheme == active_) live_[Key{L"", GuidText(subgroup), GuidText(setting), source}] = value;
+}
+
+std::optional<std::uint32_t> SimPower::LiveValue(const support::Guid& subgroup,
+                                                 const support::Guid& setting, PowerSource source) {
+  std::lock_guard lock(mutex_);
+  const auto it = live_.find(Key{L"", GuidText(subgroup), GuidText(setting), source});
+  if (it == live_.end()) return std::nullopt;
+  return it->second;
 }
 
 bool SimPower::RemoveScheme(const support::Guid& scheme) {

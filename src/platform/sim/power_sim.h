@@ -5,12 +5,18 @@
 // what Windows gives for a setting the scheme does not carry. Processor readings come from
 // a queue: each ProcessorInformation call takes the next one and the last one repeats, so
 // a test states "idle, then busy" directly.
+//
+// As on Windows, a value written into the active scheme is stored, not applied: the system
+// runs with the values it took when a scheme was last made active (SetActiveScheme, also
+// with the scheme already active). LiveValue reads those; seeding the active scheme sets
+// both, as a machine's starting state.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -78,6 +84,10 @@ class SimPower final : public Power {
   // Removes one value (a scheme that does not carry the setting).
   void Erase(const support::Guid& scheme, const support::Guid& subgroup,
              const support::Guid& setting, PowerSource source);
+  // The value the system runs with (taken at the last activation); nullopt when the active
+  // scheme did not carry the setting then.
+  std::optional<std::uint32_t> LiveValue(const support::Guid& subgroup,
+                                         const support::Guid& setting, PowerSource source);
   // Every value of every scheme, for before/after comparisons.
   std::map<std::tuple<std::wstring, std::wstring, std::wstring, PowerSource>, std::uint32_t>
   Values();
@@ -89,6 +99,7 @@ class SimPower final : public Power {
   std::set<std::wstring> schemes_;  // GuidText of each scheme
   support::Guid active_;
   std::map<Key, std::uint32_t> values_;
+  std::map<Key, std::uint32_t> live_;  // keyed with an empty scheme
   std::map<std::pair<std::wstring, std::wstring>, std::uint32_t> attributes_;
   std::deque<std::vector<ProcessorPower>> readings_;
   bool default_reading_ = true;

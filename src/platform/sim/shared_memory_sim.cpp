@@ -13,13 +13,18 @@ support::Result<std::string> SimSharedMemory::ReadMapping(const std::wstring& na
   std::lock_guard lock(mutex_);
   const auto it = mappings_.find(name);
   if (it == mappings_.end()) return support::Fail(ErrorCode::kNotFound, L"OpenFileMappingW", 2);
-  return it->second.substr(0, max_bytes);
+  if (user_owned_.contains(name)) return support::Fail(ErrorCode::kAccessDenied, L"owner", 5);
+  std::string bytes = it->second.substr(0, max_bytes);
+  SwapIfArmed(name);
+  return bytes;
 }
 
 support::Result<bool> SimSharedMemory::OwnedByAdministrators(const std::wstring& name) {
   std::lock_guard lock(mutex_);
   if (!mappings_.contains(name)) return support::Fail(ErrorCode::kNotFound, L"OpenFileMappingW", 2);
-  return !user_owned_.contains(name);
+  const bool trusted = !user_owned_.contains(name);
+  SwapIfArmed(name);
+  return trusted;
 }
 
 support::Status SimSharedMemory::WriteMapping(const std::wstring& name, std::size_t offset,
@@ -27,10 +32,12 @@ support::Status SimSharedMemory::WriteMapping(const std::wstring& name, std::siz
   std::lock_guard lock(mutex_);
   const auto it = mappings_.find(name);
   if (it == mappings_.end()) return support::Fail(ErrorCode::kNotFound, L"OpenFileMappingW", 2);
+  if (user_owned_.contains(name)) return support::Fail(ErrorCode::kAccessDenied, L"owner", 5);
   if (offset > it->second.size() || bytes.size() > it->second.size() - offset) {
     return support::Fail(ErrorCode::kInvalidArgument, L"MapViewOfFile", 87);
   }
   it->second.replace(offset, bytes.size(), bytes);
+  SwapIfArmed(name);
   return {};
 }
 
@@ -69,6 +76,19 @@ void SimSharedMemory::CreateMapping(const std::wstring& name, std::string bytes,
   }
   mappings_.emplace(name, std::move(bytes));
   if (!admin_owned) user_owned_.insert(name);
+}
+
+void SimSharedMemory::SwapAfterNextUse(const std::wstring& name, std::string bytes) {
+  std::lock_guard lock(mutex_);
+  swap_after_use_[name] = std::move(bytes);
+}
+
+void SimSharedMemory::SwapIfArmed(const std::wstring& name) {
+  const auto swap = swap_after_use_.find(name);
+  if (swap == swap_after_use_.end()) return;
+  mappings_[name] = std::move(swap->second);
+  user_owned_.insert(name);
+  swap_after_use_.erase(swap);
 }
 
 void SimSharedMemory::CloseMapping(const std::wstring& name) {

@@ -32,6 +32,9 @@ class SimSharedMemory final : public SharedMemory {
   // taken keeps its mapping, as CreateFileMappingW opens it.
   void CreateMapping(const std::wstring& name, std::string bytes, bool admin_owned = true);
   void CloseMapping(const std::wstring& name);
+  // Right after our next use of the mapping (an owner check, a read or a write), a program
+  // of the user closes it and makes its own under the name, holding `bytes`.
+  void SwapAfterNextUse(const std::wstring& name, std::string bytes);
   // The mapping's bytes now (empty when it does not exist).
   std::string Bytes(const std::wstring& name);
   void SetBytes(const std::wstring& name, std::size_t offset, std::string_view bytes);
@@ -46,10 +49,13 @@ class SimSharedMemory final : public SharedMemory {
   SimClock& clock_;
   std::mutex mutex_;
   std::map<std::wstring, std::string> mappings_;
-  std::set<std::wstring> user_owned_;     // mappings a program without elevation made
+  std::set<std::wstring> user_owned_;  // mappings a program without elevation made
+  std::map<std::wstring, std::string> swap_after_use_;
   std::map<std::wstring, bool> mutexes_;  // name -> held by another process
   std::set<std::wstring> locked_here_;
   std::function<void()> lock_hook_;
+
+  void SwapIfArmed(const std::wstring& name);  // under mutex_
 };
 
 }  // namespace platform

@@ -97,28 +97,41 @@ bool IsTrustedSid(PSID sid) {
   return ::EqualSid(sid, installer) != FALSE || IsWineRunningUser(sid);
 }
 
-// Any allow entry that lets someone else write, add, delete or take over. An entry of a
-// kind not read here counts as such a grant.
-bool OthersMayWrite(const ACL* dacl) {
-  constexpr ACCESS_MASK kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
-                                   FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC |
-                                   WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-  if (dacl == nullptr) return true;  // no list at all: everyone has every right
+// Whether an allow entry gives someone other than SYSTEM, Administrators or TrustedInstaller
+// a right of `mask`; inherit-only entries count only with `inheritOnlyToo` (they reach what
+// is made inside later, not the object). An entry of a kind not read here counts as such a
+// grant, and so does no list at all (everyone has every right).
+bool OthersGranted(const ACL* dacl, ACCESS_MASK mask, bool inheritOnlyToo) {
+  if (dacl == nullptr) return true;
   for (DWORD index = 0; index < dacl->AceCount; ++index) {
     void* entry = nullptr;
     if (!::GetAce(const_cast<ACL*>(dacl), index, &entry)) return true;
     const auto* header = static_cast<const ACE_HEADER*>(entry);
     if (header->AceType == ACCESS_DENIED_ACE_TYPE ||
         header->AceType == ACCESS_DENIED_OBJECT_ACE_TYPE ||
-        header->AceType == SYSTEM_AUDIT_ACE_TYPE) {
+        header->AceType == SYSTEM_AUDIT_ACE_TYPE ||
+        (!inheritOnlyToo && (header->AceFlags & INHERIT_ONLY_ACE) != 0)) {
       continue;
     }
     if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) return true;
     const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
     PSID sid = const_cast<DWORD*>(&allowed->SidStart);
-    if ((allowed->Mask & kChanges) != 0 && !IsTrustedSid(sid)) return true;
+    if ((allowed->Mask & (mask | GENERIC_ALL)) != 0 && !IsTrustedSid(sid)) return true;
   }
   return false;
+}
+
+// Any allow entry that lets someone else write, add, delete or take over.
+bool OthersMayWrite(const ACL* dacl) {
+  constexpr ACCESS_MASK kChanges = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                   FILE_DELETE_CHILD | FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC |
+                                   WRITE_OWNER | GENERIC_WRITE;
+  return OthersGranted(dacl, kChanges, true);
+}
+
+// Whether an entry that applies to the object itself gives someone else a right of `mask`.
+bool OthersHoldOnObject(const ACL* dacl, ACCESS_MASK mask) {
+  return OthersGranted(dacl, mask, false);
 }
 
 // Owner Administrators and the protected list on what `handle` opened.
@@ -267,6 +280,9 @@ support::Result<FolderTrust> Win32Files::QueryFolderTrust(const std::wstring& pa
   trust.trusted_owner = owner != nullptr && ::IsValidSid(owner) && IsTrustedSid(owner) &&
                         !::IsWellKnownSid(owner, WinCreatorOwnerSid);
   trust.others_may_write = OthersMayWrite(dacl);
+  trust.others_may_delete = OthersHoldOnObject(dacl, DELETE);
+  trust.others_may_repermission = OthersHoldOnObject(dacl, WRITE_DAC | WRITE_OWNER);
+  trust.others_may_delete_children = OthersHoldOnObject(dacl, FILE_DELETE_CHILD);
   return trust;
 }
 

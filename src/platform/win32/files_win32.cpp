@@ -82,7 +82,6 @@ support::Result<std::string> Win32Files::ReadAtMost(const std::wstring& path,
   return ReadOpened(file, path, max_bytes);
 }
 
-
 bool Win32Files::Exists(const std::wstring& path) {
   return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
@@ -126,10 +125,11 @@ Status Win32Files::WriteNewFlushed(const std::wstring& path, std::string_view by
 Status Win32Files::Append(const std::wstring& path, std::string_view bytes) {
   if (bytes.size() > kMaxSlice) return Fail(ErrorCode::kInvalidArgument, L"Append " + path);
   // Other processes (the service, a second copy) append to the same file: share it, and
-  // write each piece with one call so pieces never interleave.
+  // write each piece with one call so pieces never interleave. Delete sharing lets one of
+  // them move the full log aside while another has it open for its line.
   UniqueHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return LastError(L"CreateFileW " + path);
   DWORD written = 0;
   if (!::WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) {

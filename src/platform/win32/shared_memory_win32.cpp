@@ -14,13 +14,36 @@ using win32::LastError;
 
 namespace {
 
-// A mapped view, unmapped on every exit; `size` is its region's size.
+// Whether the kernel object's owner is SYSTEM or the Administrators group.
+support::Result<bool> OwnerIsAdministrators(HANDLE object, const std::wstring& name) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD rc = ::GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                                     nullptr, nullptr, nullptr, &descriptor);
+  if (rc != ERROR_SUCCESS) return win32::FromWin32(rc, L"GetSecurityInfo " + name);
+  const bool trusted = owner != nullptr && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                                            ::IsWellKnownSid(owner, WinLocalSystemSid));
+  ::LocalFree(descriptor);
+  return trusted;
+}
+
+// A mapped view of a mapping an elevated program made, unmapped on every exit; `size` is
+// its region's size. The owner is read through the handle the view is mapped from: a
+// mapping made under the name after a check by name would otherwise be the one mapped.
 class View {
  public:
   View(const std::wstring& name, DWORD access) {
-    const win32::UniqueHandle mapping(::OpenFileMappingW(access, FALSE, name.c_str()));
+    const win32::UniqueHandle mapping(
+        ::OpenFileMappingW(access | READ_CONTROL, FALSE, name.c_str()));
     if (!mapping) {
       error_ = LastError(L"OpenFileMappingW " + name);
+      return;
+    }
+    const support::Result<bool> trusted = OwnerIsAdministrators(mapping.Get(), name);
+    if (!trusted || !*trusted) {
+      error_ = trusted ? support::PortError{ErrorCode::kAccessDenied, ERROR_ACCESS_DENIED,
+                                            L"owner of " + name}
+                       : trusted.error();
       return;
     }
     base_ = ::MapViewOfFile(mapping.Get(), access, 0, 0, 0);
@@ -65,15 +88,7 @@ support::Result<std::string> Win32SharedMemory::ReadMapping(const std::wstring& 
 support::Result<bool> Win32SharedMemory::OwnedByAdministrators(const std::wstring& name) {
   const win32::UniqueHandle mapping(::OpenFileMappingW(READ_CONTROL, FALSE, name.c_str()));
   if (!mapping) return LastError(L"OpenFileMappingW " + name);
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD rc = ::GetSecurityInfo(mapping.Get(), SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION,
-                                     &owner, nullptr, nullptr, nullptr, &descriptor);
-  if (rc != ERROR_SUCCESS) return win32::FromWin32(rc, L"GetSecurityInfo " + name);
-  const bool trusted = owner != nullptr && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
-                                            ::IsWellKnownSid(owner, WinLocalSystemSid));
-  ::LocalFree(descriptor);
-  return trusted;
+  return OwnerIsAdministrators(mapping.Get(), name);
 }
 
 support::Status Win32SharedMemory::WriteMapping(const std::wstring& name, std::size_t offset,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/data_folder.h"
 #include "platform/sim/sim_machine.h"
 
 namespace {
@@ -117,6 +118,70 @@ TEST(AfterburnerPathsTest, OnlyWhatAdministratorsAloneMayReplaceRunsElevated) {
   EXPECT_EQ(UnsafeToRunElevated(L"D:\\Games\\MSIAfterburner.exe"),
             L"D:\\Games\\MSIAfterburner.exe belongs to another user, so it is not run with "
             L"administrator rights.");
+}
+
+// A chosen folder is trusted only when every level above it is too: a parent others may
+// rename (or whose contents they may rename) lets them move the checked folder away after
+// the check and build their own under its name, which the logon task then runs elevated.
+// UNC and "\\?\" paths are refused when the setting is read.
+TEST(AfterburnerPathsTest, EveryLevelAboveAChosenFolderIsChecked) {
+  constexpr wchar_t kChosen[] = L"D:\\Tools\\MSI Afterburner";
+  struct Case {
+    const char* name;
+    const wchar_t* setting;
+    platform::FolderTrust tools;  // D:\Tools
+    const wchar_t* folder;
+    const wchar_t* reason;  // UnsafeAlongThePath of the chosen folder
+  };
+  const wchar_t* kDefault = L"C:\\Program Files (x86)\\MSI Afterburner";
+  const Case kCases[] = {
+      {"every level safe", L"D:\\Tools", {false, true, false}, kChosen, L""},
+      {"a parent of another user",
+       L"D:\\Tools",
+       {false, false, false},
+       kDefault,
+       L"lies under D:\\Tools, which belongs to another user"},
+      {"a parent others may rename",
+       L"D:\\Tools",
+       {false, true, false, true},
+       kDefault,
+       L"lies under D:\\Tools, which other users may rename or delete"},
+      {"a parent others may re-permission",
+       L"D:\\Tools",
+       {false, true, false, false, true},
+       kDefault,
+       L"lies under D:\\Tools, which other users may rename or delete"},
+      {"a parent whose contents others may rename",
+       L"D:\\Tools",
+       {false, true, false, false, false, true},
+       kDefault,
+       L"lies under D:\\Tools, whose contents other users may rename or delete"},
+      {"a parent that is a link",
+       L"D:\\Tools",
+       {true, true, false},
+       kDefault,
+       L"lies under D:\\Tools, which is a link to another place"},
+      {"UNC", L"\\\\server\\share\\Tools", {false, true, false}, kDefault, nullptr},
+      {"long form", L"\\\\?\\D:\\Tools", {false, true, false}, kDefault, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    const platform::ScopedSystem guard(machine.system());
+    machine.registry.Seed(
+        {platform::Hive::kCurrentUser, L"Software\\Veltrane\\Monitor", L"AfterburnerDir"},
+        std::wstring(c.setting));
+    machine.files.SeedDirectory(kChosen);
+    machine.files.SetFolderTrust(L"D:\\", {false, true, false});
+    machine.files.SetFolderTrust(L"D:\\Tools", c.tools);
+    machine.files.SetFolderTrust(kChosen, {false, true, false});
+    EXPECT_EQ(AfterburnerFolder(), c.folder);
+    if (c.reason != nullptr) {
+      EXPECT_EQ(UnsafeAlongThePath(kChosen), c.reason);
+    } else {
+      EXPECT_EQ(ChosenAfterburnerDir(), L"");
+    }
+  }
 }
 
 }  // namespace

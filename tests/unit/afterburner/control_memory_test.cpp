@@ -117,4 +117,16 @@ TEST_F(ApplyCurveTest, MappingMadeFirstByAnotherProgramIsNeitherReadNorWritten) 
   EXPECT_EQ(machine_.shared_memory.Bytes(L"MACMSharedMemory"), squatted);
 }
 
+// A program that closes Afterburner's mapping right after we first touch it and makes its
+// own under the name gets nothing read from it or written into it: each view checks the
+// owner through the handle it is mapped from, never by name beforehand.
+TEST_F(ApplyCurveTest, AMappingSwappedUnderTheNameIsNeitherReadNorWritten) {
+  const std::string planted = Mapping({"VEN_10DE&DEV_2786&EVIL"});
+  machine_.shared_memory.SwapAfterNextUse(L"MACMSharedMemory", planted);
+  std::wstring id;
+  EXPECT_FALSE(ApplyExportedCurve(card_, window_, id));
+  EXPECT_EQ(id.find(L"EVIL"), std::wstring::npos);
+  EXPECT_EQ(machine_.shared_memory.Bytes(L"MACMSharedMemory"), planted);
+}
+
 }  // namespace

@@ -74,6 +74,20 @@ TEST_F(OutputTest, LogLinesStayOneLineAndTheLogIsBounded) {
   AppendLog(L"folder D:\\x\r\n2025-01-01 00:00:00  forged\nline");
   EXPECT_EQ(machine_.files.ReadAll(log).value_or("?"),
             "2025-03-07 09:05:04  folder D:\\x  2025-01-01 00:00:00  forged line\r\n");
+  // Every other separator and direction control too: NEL, the line and paragraph
+  // separators, an override that would show the forged part reversed, an isolate.
+  (void)machine_.files.Delete(log);
+  AppendLog(
+      L"a\x0085"
+      L"b\x2028"
+      L"c\x2029"
+      L"d\x202E"
+      L"e\x2067"
+      L"f\x061C"
+      L"g\x000B"
+      L"h");
+  EXPECT_EQ(machine_.files.ReadAll(log).value_or("?"), "2025-03-07 09:05:04  a b c d e f g h\r\n");
+  (void)machine_.files.Delete(log);
   struct Case {
     const char* name;
     std::size_t size;  // of the log before the next line
@@ -93,6 +107,29 @@ TEST_F(OutputTest, LogLinesStayOneLineAndTheLogIsBounded) {
               c.rotated ? next.size() : c.size + next.size());
     EXPECT_EQ(machine_.files.FileSize(log + L".1").value_or(0), c.rotated ? c.size : 5u);
   }
+}
+
+// Two processes that both find the log full must not both move it: the second would move
+// the fresh log over the generation the first just kept. Only the holder of the rotation
+// mutex moves it; a process that finds it held appends and leaves the rotation alone.
+TEST_F(OutputTest, RotationIsLeftToTheProcessHoldingIt) {
+  const std::wstring log = L"C:\\ProgramData\\Veltrane\\Veltrane.log";
+  machine_.files.Seed(log, std::string((4u << 20) + 1, 'a'));
+  machine_.files.Seed(log + L".1", "kept generation");
+  machine_.instance_lock.HoldElsewhereForAdministrators(L"Veltrane", L"Veltrane.LogRotation");
+  AppendLog(L"next");
+  EXPECT_EQ(machine_.files.ReadAll(log + L".1").value_or("?"), "kept generation");
+  EXPECT_EQ(machine_.files.FileSize(log).value_or(0), (4u << 20) + 1 + 27);
+}
+
+// Where the rotation mutex is ours, the move happens and the mutex is let go afterwards.
+TEST_F(OutputTest, RotationHoldsItsMutexOnlyWhileMoving) {
+  const std::wstring log = L"C:\\ProgramData\\Veltrane\\Veltrane.log";
+  machine_.files.Seed(log, std::string((4u << 20) + 1, 'a'));
+  AppendLog(L"next");
+  EXPECT_EQ(machine_.files.FileSize(log + L".1").value_or(0), (4u << 20) + 1);
+  EXPECT_FALSE(
+      machine_.instance_lock.IsHeldForAdministrators(L"Veltrane", L"Veltrane.LogRotation"));
 }
 
 TEST_F(OutputTest, LogFolderIsCreatedWhenProgramDataIsUnset) {

@@ -34,10 +34,29 @@ TEST_F(SevenZipTest, FoundWhereItInstallsItselfOnly) {
   EXPECT_EQ(FindSevenZip(), L"C:\\Program Files (x86)\\7-Zip\\7z.exe");
   // What it finds runs elevated: there the user's variables do not choose the folder.
   machine_.environment.SetVariable(L"ProgramW6432", L"D:\\Apps");
+  machine_.environment.SetVariable(L"ProgramFiles", L"D:\\Apps");
   machine_.files.Seed(L"D:\\Apps\\7-Zip\\7z.exe", "MZ");
   EXPECT_EQ(FindSevenZip(), L"C:\\Program Files (x86)\\7-Zip\\7z.exe");
+  // Unelevated the variable names the folder, but one that users may change is passed
+  // over all the same.
   machine_.environment.SetElevated(false);
-  EXPECT_EQ(FindSevenZip(), L"D:\\Apps\\7-Zip\\7z.exe");
+  EXPECT_EQ(FindSevenZip(), L"");
+}
+
+// A 7z.exe in a Program Files folder is used only when nobody but administrators may
+// replace it or its folder; there is no fixed drive-letter fallback that skips the check.
+TEST_F(SevenZipTest, FoundOnlyWhereOnlyAdministratorsMayReplaceIt) {
+  machine_.files.Seed(L"C:\\Program Files\\7-Zip\\7z.exe", "MZ");
+  machine_.files.SetFolderTrust(L"C:\\Program Files\\7-Zip", {false, false, false});
+  EXPECT_EQ(FindSevenZip(), L"");
+  EXPECT_NE(Log().find(L"C:\\Program Files\\7-Zip belongs to another user, so it is not run "
+                       L"with administrator rights."),
+            std::wstring::npos);
+  machine_.files.SetFolderTrust(L"C:\\Program Files\\7-Zip", {false, true, false});
+  machine_.files.SetFolderTrust(L"C:\\Program Files\\7-Zip\\7z.exe", {false, true, true});
+  EXPECT_EQ(FindSevenZip(), L"");
+  machine_.files.SetFolderTrust(L"C:\\Program Files\\7-Zip\\7z.exe", {false, true, false});
+  EXPECT_EQ(FindSevenZip(), L"C:\\Program Files\\7-Zip\\7z.exe");
 }
 
 TEST_F(SevenZipTest, InstallerRunsOnlyWithThePinnedHash) {

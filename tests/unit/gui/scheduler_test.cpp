@@ -260,6 +260,46 @@ TEST(GuiScheduler, FinishedRunsBetweenPollsAreEachCountedOnce) {
   EXPECT_EQ(f.History().size(), 3u);
 }
 
+// The stronger fix is part of the owning step's repair run: it waits for the step's locks
+// like the step (here Storage behind CPU Tune's power plan), runs after the step has
+// recorded and written, and is never started next to a run of that step.
+TEST(GuiScheduler, ARepairEndsWithTheStrongerFixUnderTheStepsLocks) {
+  Fixture f;
+  f.host.yes = false;
+  Gate cpu;
+  std::mutex mu;
+  std::vector<std::wstring> events;
+  const auto note = [&](const std::wstring& event) {
+    std::lock_guard lock(mu);
+    events.push_back(event);
+  };
+  const auto seen = [&] {
+    std::lock_guard lock(mu);
+    return events;
+  };
+  f.host.ppm = [&](Feed&) {
+    note(L"cpu");
+    return cpu.Pass(0);
+  };
+  f.host.storage = [&](Feed&) {
+    note(L"storage");
+    return 0;
+  };
+  f.host.harden = [&](const std::wstring& key) { note(L"harden " + key); };
+  Scheduler s(f.host, f.clock, f.sink);
+  s.Startup();
+  ASSERT_TRUE(s.StartStep(static_cast<int>(StepIndex::Cpu), false));
+  while (!cpu.Entered()) std::this_thread::yield();
+  const int storage = static_cast<int>(StepIndex::Storage);
+  ASSERT_TRUE(s.StartRepair(storage, true, 0, L"storage"));
+  EXPECT_FALSE(s.StartRepair(storage, true, 0, L"storage"));  // queued: not a second time
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(seen(), (std::vector<std::wstring>{L"cpu"}));
+  cpu.Open();
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Storage); });
+  EXPECT_EQ(seen(), (std::vector<std::wstring>{L"cpu", L"storage", L"harden storage"}));
+}
+
 TEST(GuiScheduler, GuidedChainWithYesPassesOverDeselectedAndDynamicCpu) {
   Fixture f;
   f.host.yes = true;

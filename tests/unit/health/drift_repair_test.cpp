@@ -16,7 +16,6 @@ class FakeHost final : public RepairHost {
   std::mutex& ResultsLock() override { return lock_; }
   const std::vector<HealthCheck>& LatestResults() override { return results; }
   MonitorSettings Settings() override { return settings; }
-  void Harden(const std::wstring& key) override { hardened.push_back(key); }
   bool ConfirmWarning(const std::wstring& caption, const std::wstring&) override {
     EXPECT_EQ(caption, L"Veltrane");
     return confirm;
@@ -24,8 +23,10 @@ class FakeHost final : public RepairHost {
   void ShowInformation(const std::wstring& text) override { information.push_back(text); }
   std::uint32_t DesiredResolution() override { return desired; }
   bool IsStepBusy(const std::wstring& step) override { return busy.count(step) != 0; }
-  void StartStep(const std::wstring& step, std::uint32_t resolution) override {
+  void StartStep(const std::wstring& step, std::uint32_t resolution,
+                 const std::wstring& hardenKey) override {
     started.push_back(step + L"@" + std::to_wstring(resolution));
+    if (!hardenKey.empty()) hardened.push_back(hardenKey);
   }
   void StartBackgroundScan() override { ++scans; }
   RepairState& Repairs() override { return state; }
@@ -53,7 +54,14 @@ HealthCheck Result(const wchar_t* id, S status, const wchar_t* repair) {
 
 class DriftRepairTest : public SimMachineTest {
  protected:
-  DriftRepairTest() { host_.settings.maintainTiming = true; }
+  DriftRepairTest() {
+    host_.settings.maintainTiming = true;
+    // Every step was applied; the gate on these records has its own test.
+    for (const wchar_t* flag : {L"PpmApplied", L"StorageApplied", L"MemoryApplied", L"GpuApplied",
+                                L"DesiredResolution"}) {
+      machine_.registry.Seed({platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", flag}, 1u);
+    }
+  }
   std::optional<std::uint32_t> Drift(const std::wstring& id) {
     auto value = machine_.registry.ReadDword(
         {platform::Hive::kCurrentUser, L"Software\\Veltrane\\Monitor", L"Drift_" + id});
@@ -173,6 +181,55 @@ TEST_F(DriftRepairTest, EndedRepairsAreLoggedAndTheLastStartsAScan) {
   const std::size_t manual = log.find(L"  health  repair failed\r\n");
   const std::size_t failed = log.find(L"  health  automatic repair failed\r\n");
   EXPECT_TRUE(finished < manual && manual < failed && failed != std::wstring::npos) << log;
+}
+
+// Maintenance repairs only what a record shows Veltrane applied, of a step the user wants,
+// through a check the user still watches: a fresh machine's first scan repairs nothing.
+TEST_F(DriftRepairTest, RepairsOnlyWatchedWantedAndAppliedSteps) {
+  struct Case {
+    const char* name;
+    const wchar_t* check;
+    const wchar_t* repair;
+    const wchar_t* clearedRecord;  // deleted under the product key; empty: none
+    const wchar_t* monitorValue;   // set to the next field under the monitor key; empty: none
+    std::uint32_t monitorData;
+    const wchar_t* started;  // empty: none
+  };
+  const Case kCases[] = {
+      {"applied and wanted", L"storage.trim", L"storage", L"", L"", 0, L"storage@0"},
+      {"never applied", L"storage.trim", L"storage", L"StorageApplied", L"", 0, L""},
+      {"memory never applied", L"memory.compression", L"memory", L"MemoryApplied", L"", 0, L""},
+      {"cpu applied and wanted", L"power.A", L"ppm", L"", L"", 0, L"cpu@0"},
+      {"step deselected", L"power.A", L"ppm", L"", L"Want_cpu", 0, L""},
+      {"check not watched", L"storage.trim", L"storage", L"", L"Disabled_storage.trim", 1, L""},
+      {"timer never installed", L"timer.service", L"timer", L"DesiredResolution", L"", 0, L""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem guard(machine.system());
+    for (const wchar_t* flag : {L"PpmApplied", L"StorageApplied", L"MemoryApplied", L"GpuApplied",
+                                L"DesiredResolution"}) {
+      machine.registry.Seed({platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", flag}, 5070u);
+    }
+    if (*c.clearedRecord) {
+      (void)machine.registry.DeleteValue(
+          {platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", c.clearedRecord});
+    }
+    if (*c.monitorValue) {
+      machine.registry.Seed(
+          {platform::Hive::kCurrentUser, L"Software\\Veltrane\\Monitor", c.monitorValue},
+          c.monitorData);
+    }
+    FakeHost host;
+    host.settings.maintainTiming = true;
+    host.desired = 5070;
+    host.results = {Result(c.check, S::NeedsAttention, c.repair)};
+    TrackDrift(host);
+    TrackDrift(host);  // a second drift would also ask for the stronger fix
+    EXPECT_EQ(host.started.empty() ? L"" : host.started.front(), std::wstring(c.started));
+    EXPECT_EQ(host.hardened.empty(), host.started.size() < 2);
+  }
 }
 
 }  // namespace

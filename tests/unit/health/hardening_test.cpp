@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/uninstall_flow.h"
 #include "health/guard_task.h"
 #include "health/startup_guard.h"
+#include "tweaks/hardening_records.h"
 #include "tweaks/ppm_catalogue.h"
 #include "tweaks/small_steps.h"
 #include "unit/app/sim_fixture.h"
@@ -103,6 +105,72 @@ TEST_F(HardeningTest, StorageOnFiveSchemesAcAndDcLeavesTheActiveScheme) {
   // Uninstall puts back what the hardening wrote over, in every scheme, each source its own.
   EXPECT_TRUE(RestoreHardening());
   EXPECT_EQ(CountStorageValues(7, 9), 5 * 3 * 2);
+}
+
+// Windows applies values written into the active plan only when a plan is made active: the
+// hardening, the guard at boot and uninstall each re-activate the active plan once, so what
+// they wrote is what the machine runs with.
+TEST_F(HardeningTest, ValuesWrittenIntoTheActivePlanApplyNow) {
+  SeedStorageValues(7, 9);
+  const auto live = [&](PowerSource source) {
+    return machine_.power.LiveValue(kStorageSubgroups[0], kStorageSettings[0], source);
+  };
+  EXPECT_EQ(live(PowerSource::kAc), 7u);
+  HardenStep(L"storage");
+  EXPECT_EQ(live(PowerSource::kAc), 0u);
+  EXPECT_EQ(live(PowerSource::kDc), 0u);
+  EXPECT_TRUE(RestoreHardening());
+  EXPECT_EQ(live(PowerSource::kAc), 7u);
+  EXPECT_EQ(live(PowerSource::kDc), 9u);
+  // At boot the guard writes the hardened values again, and they apply.
+  machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"GuardStorage"}, 1u);
+  EXPECT_EQ(RunStartupGuard(), 0);
+  EXPECT_EQ(live(PowerSource::kAc), 0u);
+  EXPECT_EQ(*machine_.power.ActiveScheme(), SimPower::kBalanced);
+}
+
+// The hardening and the Storage step change the same values (the plans' storage settings,
+// SysMain's start type). Whichever comes first records them and the other keeps that
+// record, so in either order uninstall brings back the values from before Veltrane, and
+// the product key never holds two records of one value.
+TEST_F(HardeningTest, TheStepAndTheHardeningShareOneRecordPerValue) {
+  for (const bool hardenFirst : {true, false}) {
+    SCOPED_TRACE(hardenFirst ? "hardening first" : "step first");
+    (void)machine_.registry.DeleteTree(Hive::kLocalMachine, kProduct);
+    SeedStorageValues(7, 9);
+    SeedService(L"SysMain", platform::ServiceStartType::kAuto);
+    if (hardenFirst) HardenStep(L"storage");
+    (void)ApplyStorage();
+    if (!hardenFirst) HardenStep(L"storage");
+    EXPECT_EQ(CountStorageValues(0), 5 * 3 * 2);
+    EXPECT_EQ(Product(L"GpuSvc_SysMain_start"), 2u);
+    EXPECT_EQ(Product(L"GuardSvc_SysMain_start"), 0xDEADu);
+    const std::wstring balanced = L"381B4222-F694-41F0-9685-FF5BB260DF2E";
+    EXPECT_NE(Product(L"Pwr_ASPM_hadAc") == 0xDEADu,
+              Product(L"GuardPwr_" + balanced + L"_ASPM_hadAc") == 0xDEADu);
+    ASSERT_TRUE(UninstallTimerService());
+    EXPECT_EQ(CountStorageValues(7, 9), 5 * 3 * 2);
+    EXPECT_EQ(machine_.services.Find(L"SysMain")->config.start_type,
+              platform::ServiceStartType::kAuto);
+  }
+}
+
+// Machines hardened by an earlier version hold the hardening's start type and failure
+// actions under names of its own: uninstall still puts them back.
+TEST_F(HardeningTest, RecordsOfAnEarlierVersionStillComeBack) {
+  SeedService(L"SysMain", platform::ServiceStartType::kDisabled);
+  machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"GuardSvc_SysMain_start"}, 3u);
+  machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"GuardSvc_SysMain_failure"},
+                         std::vector<std::wstring>{L"600", L"1000"});
+  machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"GuardGameDvr_had"}, 1u);
+  machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"GuardGameDvr"}, 2u);
+  EXPECT_TRUE(RestoreHardening());
+  const auto view = machine_.services.Find(L"SysMain");
+  EXPECT_EQ(view->config.start_type, platform::ServiceStartType::kDemand);
+  EXPECT_EQ(view->failure_actions->restart_delays_ms, (std::vector<std::uint32_t>{1000}));
+  EXPECT_EQ(machine_.registry.ReadDword({Hive::kLocalMachine, kGameDvrPolicyKey, L"AllowGameDVR"})
+                .value_or(9),
+            2u);
 }
 
 TEST_F(HardeningTest, PlansThatCannotBeListedAreNotReportedAsHardened) {

@@ -1,8 +1,7 @@
 // UninstallTimerService after an install, from either copy, and with nothing installed.
-#include "service/uninstall.h"
-
 #include <gtest/gtest.h>
 
+#include "app/uninstall_flow.h"
 #include "service/install.h"
 #include "service_fixture.h"
 #include "tweaks/cpu_tune.h"

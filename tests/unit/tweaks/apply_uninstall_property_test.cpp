@@ -1,5 +1,7 @@
 // The property the backups exist for: apply every tuning step on a random machine, with
-// faults and cancellations injected anywhere, then uninstall, half the time first with
+// maintenance passes (a step's repair ending with the stronger fix, or the guard at boot)
+// and drift back to the machine's own values interleaved in random order, with faults and
+// cancellations injected anywhere, then uninstall, half the time first with
 // faults of its own (what a failed restore leaves, a second uninstall puts back); every
 // value is back to what it was. Not compared, because uninstall does not revert them: the
 // per-user copies of the GPU values, hibernate, TRIM, last access, the pagefile, the disks'
@@ -11,9 +13,11 @@
 // (the count is split over the four shards).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -21,9 +25,11 @@
 #include <tuple>
 
 #include "app/thread_context.h"
+#include "app/uninstall_flow.h"
 #include "faulty_ports.h"
+#include "health/hardening.h"
+#include "health/startup_guard.h"
 #include "platform/sim/sim_machine.h"
-#include "service/uninstall.h"
 #include "support/guid_parse.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_catalogue.h"
@@ -212,16 +218,6 @@ void ClearFaults(Machine& m) {
   m.sim().driver_profile.ClearFaults();
 }
 
-void ApplyEverything(Machine& m) {
-  std::optional<CancellingFeed> feed;
-  if (m.Coin(0.2)) feed.emplace(static_cast<int>(m.Pick(80)));
-  ScopedFeed bound(feed ? &*feed : nullptr);
-  (void)ApplyCpuTune();
-  (void)ApplyGpuConfig();
-  (void)ApplyMemory();
-  (void)ApplyStorage();
-}
-
 struct Picture {
   std::map<std::wstring, std::wstring> registry;
   std::map<std::tuple<std::wstring, std::wstring, std::wstring, PowerSource>, std::uint32_t> power;
@@ -230,6 +226,51 @@ struct Picture {
   std::map<std::uint32_t, std::uint32_t> profile;
   bool compression = false;
 };
+
+using Work = std::function<void()>;
+
+// Windows puts some values back the way the machine had them: a plan reset, an update that
+// re-enables a service.
+void DriftBack(Machine& m, const Picture& before) {
+  auto& sim = m.sim();
+  for (const auto& [key, value] : before.power) {
+    if (!m.Coin(0.1)) continue;
+    sim.power.Seed(*support::ParseGuid(std::get<0>(key)), *support::ParseGuid(std::get<1>(key)),
+                   *support::ParseGuid(std::get<2>(key)), std::get<3>(key), value);
+  }
+  for (const auto& [name, start] : before.startTypes) {
+    if (!m.Coin(0.3)) continue;
+    auto manager = sim.services.OpenManager(platform::manager_access::kConnect);
+    auto service = sim.services.Open(**manager, name, platform::service_access::kChangeConfig);
+    if (service) (void)sim.services.ChangeStartType(**service, start);
+  }
+}
+
+// One maintenance pass: the repair re-runs the owning step and, for a check that drifted
+// again, ends with the stronger fix; or the guard's run at boot.
+void MaintainPass(Machine& m, const std::vector<Work>& steps) {
+  static constexpr const wchar_t* kKeys[] = {L"ppm", L"gpu", L"memory", L"storage", L"timer"};
+  if (m.Coin(0.2)) {
+    (void)RunStartupGuard();
+    return;
+  }
+  const std::uint32_t area = m.Pick(5);
+  if (area < steps.size() && m.Coin(0.5)) steps[area]();
+  HardenStep(kKeys[area]);
+}
+
+void ApplyEverything(Machine& m, const Picture& before) {
+  std::optional<CancellingFeed> feed;
+  if (m.Coin(0.2)) feed.emplace(static_cast<int>(m.Pick(80)));
+  ScopedFeed bound(feed ? &*feed : nullptr);
+  const std::vector<Work> steps{[] { (void)ApplyCpuTune(); }, [] { (void)ApplyGpuConfig(); },
+                                [] { (void)ApplyMemory(); }, [] { (void)ApplyStorage(); }};
+  std::vector<Work> work = steps;
+  for (std::uint32_t n = m.Pick(4); n > 0; --n) work.push_back([&] { MaintainPass(m, steps); });
+  for (std::uint32_t n = m.Pick(3); n > 0; --n) work.push_back([&] { DriftBack(m, before); });
+  std::shuffle(work.begin(), work.end(), m.rng());
+  for (const Work& w : work) w();
+}
 
 Picture Take(platform::SimMachine& sim) {
   Picture p;
@@ -334,8 +375,8 @@ TEST_P(ApplyUninstallProperty, EveryRecordedValueComesBack) {
         oldSchemes.count(support::GuidText(platform::SimPower::kUltimatePerformance)) ? 0 : 1;
     InjectFaults(m);
     m.dice().armed = true;
-    ApplyEverything(m);
-    if (m.Coin(0.3)) ApplyEverything(m);
+    ApplyEverything(m, before);
+    if (m.Coin(0.3)) ApplyEverything(m, before);
     ClearFaults(m);
 
     if (m.Coin(0.5)) {

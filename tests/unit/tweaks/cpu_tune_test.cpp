@@ -110,7 +110,7 @@ TEST_F(CpuTuneTest, APowerSettingIsWrittenByTheApiOrByPowercfgAndConfirmed) {
     if (c.readFails) m.power.FailNext(platform::PowerOp::kRead, support::ErrorCode::kAccessDenied);
     std::vector<TweakRow> rows{PendingRow(L"PERFCHECK", L"", L"", L"")};
     PowerTally tally;
-    const PowerWritePlan plan{L"CPU TUNE", L"Ppm", false, false};
+    const PowerWritePlan plan{L"CPU TUNE", PowerArea::kProcessor, false};
     ASSERT_TRUE(WritePowerSettings(SimPower::kBalanced, {&PerfCheck(), 1}, rows, 0, plan, tally));
     const std::wstring all =
         m.console.Output(platform::StdStream::kOut) + m.console.Output(platform::StdStream::kErr);

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dispatch_targets.h"
-#include "service/uninstall.h"
+#include "app/uninstall_flow.h"
 #include "tweak_fixture.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/small_step_catalogue.h"
