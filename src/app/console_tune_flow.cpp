@@ -89,10 +89,9 @@ void PrintInstalled(std::uint32_t period) {
              kServiceName, Ms(period)));
   if (ReadMachineDword(kKernelKey, kGlobalRequestsValue) == 1u) {
     PrintInfo(
-        Format(L"Note: GlobalTimerResolutionRequests is set, so this request applies "
-               L"system-wide rather than only per-process once the machine has rebooted "
-               L"with the flag present. The service itself is already holding the "
-               L"resolution now."));
+        Format(L"Note: GlobalTimerResolutionRequests is set, but only some Windows builds "
+               L"honour it, and only after a restart. Whether other programs get the held "
+               L"period is measured above; --status measures it again after the restart."));
   }
   PrintInfo(Format(L"Check anytime with:  Veltrane.exe --status"));
   PrintInfo(Format(L"Remove with:          Veltrane.exe --uninstall"));

@@ -106,6 +106,11 @@ std::wstring FormatMachineReport(const ReportFacts& facts) {
   if (facts.gpus.empty()) text += Line(L"GPU: none found");
   for (const std::wstring& gpu : facts.gpus) text += Line(L"GPU: " + OneLine(gpu));
   text += Line(L"Held timer period: " + HeldText(facts));
+  // Whether other programs get it is measured by Health, which the report carries whatever
+  // the row's status.
+  for (const HealthCheck& check : facts.checks) {
+    if (check.id == L"timer.reach") text += Line(L"Reaches other programs: " + OneLine(check.live));
+  }
   if (facts.best.empty()) {
     text += Line(L"Aggregate: no saved runs yet");
   } else {

@@ -21,6 +21,7 @@ constexpr CommandSwitch kCommandSwitches[] = {
     {L"--stop", L"stop"},
     {L"--uninstall", L"uninstall"},
     {L"--service", L"service"},
+    {L"--timer-probe", L"timer-probe"},
     {L"--health", L"health"},
     {L"--report", L"report"},
     {L"--guard", L"guard"},

@@ -11,7 +11,9 @@
 #include "platform/console.h"
 #include "platform/shell.h"
 #include "platform/system.h"
+#include "service/timer_reach.h"
 #include "service/timer_service.h"
+#include "tweaks/small_steps.h"
 
 namespace {
 
@@ -65,12 +67,15 @@ int RunProcess(const Options& options, bool parsed, const Arguments& args) {
   // Step 3: the service runs under the Service Control Manager with nothing else around
   // it, whatever else the command line holds.
   if (options.command == L"service") return RunTimerServiceDispatcher();
+  // The timer probe is a child of a measuring copy: no console, no elevation, no window.
+  if (options.command == L"timer-probe") return RunTimerProbe();
   // A line that cannot be parsed gets the usage screen, never a guess at what was meant.
   if (!parsed) {
     AttachParentConsole();
     PrintUsage();
     return 1;
   }
+  AllowRestorePointCallbacks();
   const bool console = IsConsoleInvocation(args, options);
   // Nearly every role changes the machine, so elevation comes before any of them starts.
   const int code = ElevateOrExit(options, args, console);

@@ -47,6 +47,7 @@ int InstallNvidia(gui::Feed* feed, gui::GpuDriverOffer& offer, const std::wstrin
   // The package stays held until this function returns: 7-Zip unpacks the checked bytes.
   const VendorCheck check = HoldVendorSigned(offer.localPath, kDriverNvidia);
   if (!check.held) return Fail(offer, check.refused);
+  if (!check.note.empty()) DriverLine(feed, check.note);
   // Step 1: the package's files, with its setup, in a folder of this run's making that
   // only administrators may write in: nobody can put a DLL beside setup.exe.
   DriverLine(feed, L"Unpacking the NVIDIA package.");
@@ -99,6 +100,7 @@ int InstallAmd(gui::Feed* feed, gui::GpuDriverOffer& offer) {
   }
   const VendorCheck check = HoldVendorSigned(package, kDriverAmd);
   if (!check.held) return Fail(offer, check.refused);
+  if (!check.note.empty()) DriverLine(feed, check.note);
   // Step 1: the package, and the archives inside it one level deep.
   DriverLine(feed, L"Unpacking the AMD package. The Adrenalin installer is not run.");
   const RunFolder run_folder = CreateRunFolder(L"amd");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "app/output.h"
 #include "driver/gpu_driver_offer.h"
 #include "platform/signature.h"
 #include "platform/system.h"
@@ -29,7 +30,9 @@ VendorCheck HoldVendorSigned(const std::wstring& path, std::uint32_t vendor) {
   auto held = sys.files.OpenHeld(path);
   if (!held) return check;
   const auto signature = sys.signature.VerifyFile(**held);
-  if (!signature || signature->state != platform::SignatureState::kValid) return check;
+  if (!signature) return check;
+  const bool unchecked = signature->state == platform::SignatureState::kRevocationUnchecked;
+  if (signature->state != platform::SignatureState::kValid && !unchecked) return check;
   // Both subject attributes must name the vendor: either alone can be chosen by whoever
   // asks a certificate authority for a certificate.
   const std::span<const wchar_t* const> names = nvidia
@@ -41,5 +44,13 @@ VendorCheck HoldVendorSigned(const std::wstring& path, std::uint32_t vendor) {
   }
   check.held = std::move(held.value());
   check.refused.clear();
+  if (unchecked) {
+    check.note = Format(
+        L"Signature valid, revocation could not be checked: the %ls package is "
+        L"signed by %ls, but the certificate authority could not be reached to "
+        L"ask whether the certificate was revoked. It is opened on the "
+        L"signature.",
+        nvidia ? L"NVIDIA" : L"AMD", nvidia ? L"NVIDIA" : L"AMD");
+  }
   return check;
 }

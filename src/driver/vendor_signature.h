@@ -14,9 +14,14 @@ struct VendorCheck {
   // program can change or replace the bytes that were checked.
   std::unique_ptr<platform::HeldFile> held;
   std::wstring refused;  // the message when it did not pass
+  // Said to the user when it passed on a signature whose revocation could not be checked.
+  std::wstring note;
 };
 
 // Holds `path` and checks through the hold that it carries a valid signature whose
 // certificate names `vendor` (kDriverNvidia or kDriverAmd) as both O and CN and allows
-// code signing.
+// code signing. A valid signature whose revocation could not be checked passes too, with a
+// note: the package came from the vendor's own host over https and its signature and chain
+// hold, while revocation guards only against a stolen signing key; refusing would call every
+// genuine package "not signed" behind a firewall that blocks the certificate authority.
 VendorCheck HoldVendorSigned(const std::wstring& path, std::uint32_t vendor);

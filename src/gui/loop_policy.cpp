@@ -1,6 +1,7 @@
 #include "gui/loop_policy.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace gui {
 
@@ -10,6 +11,15 @@ LoopAction NextLoopAction(const LoopView& view) {
   if (view.occluded) return LoopAction::kWait;
   return view.changing || view.lattice ? LoopAction::kDraw : LoopAction::kWait;
 }
+
+void WindowExposure::Set(bool& signal, bool on) {
+  const bool was_hidden = Hidden();
+  signal = on;
+  if (was_hidden && !Hidden()) shown_again_ = true;
+  if (Hidden()) shown_again_ = false;
+}
+
+bool WindowExposure::TakeShownAgain() { return std::exchange(shown_again_, false); }
 
 double FrameStep(double seconds) {
   // NaN compares false both ways: it ends up as no step at all.

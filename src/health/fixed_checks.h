@@ -7,6 +7,7 @@
 HealthCheck CheckTimerService();
 HealthCheck CheckGlobalTimerRequests();
 HealthCheck CheckEffectiveResolution();
+HealthCheck CheckTimerReach();
 HealthCheck CheckDisplayDriver();
 HealthCheck CheckAfterburner();
 HealthCheck CheckRivaTuner();

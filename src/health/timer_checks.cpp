@@ -1,5 +1,5 @@
-// The timer checks: the service that holds the period, the system-wide request flag, and
-// what the kernel runs at now.
+// The timer checks: the service that holds the period, the system-wide request flag, what
+// the kernel runs at now, and whether the held period reaches programs that do not ask.
 #include <memory>
 
 #include "app/output.h"
@@ -11,6 +11,7 @@
 #include "platform/system.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
+#include "service/timer_reach.h"
 
 namespace {
 
@@ -127,6 +128,45 @@ HealthCheck CheckEffectiveResolution() {
     check.explanation =
         L"The kernel's current resolution is close to the value Veltrane saved. This check did "
         L"not call NtSetTimerResolution.";
+  }
+  return check;
+}
+
+HealthCheck CheckTimerReach() {
+  HealthCheck check =
+      NewHealthCheck(L"timer.reach", kTimerGroup, L"Held period reaches other programs", L"");
+  if (MarkedDisabled(check)) return check;
+  check.expected = TimerReachWords(TimerReach::kOtherPrograms);
+  const TimerReachFinding finding = MeasureTimerReach();
+  check.live = TimerReachWords(finding.reach);
+  if (finding.reach == TimerReach::kOtherPrograms || finding.reach == TimerReach::kAskersOnly) {
+    check.live += Format(L" (Sleep(1) in a program that asks for nothing: %.4f ms; held %.4f ms)",
+                         finding.medianMs, Ms(finding.held));
+  }
+  switch (finding.reach) {
+    case TimerReach::kOtherPrograms:
+      check.status = HealthStatus::Passing;
+      check.explanation =
+          L"A program that requests no period of its own woke from Sleep(1) at the held "
+          L"period, measured by a short child process just now.";
+      break;
+    case TimerReach::kAskersOnly:
+      // The Windows build decides this; nothing Veltrane writes changes it.
+      check.status = HealthStatus::Informational;
+      check.explanation =
+          L"This Windows build keeps each timer request to the program that makes it and does "
+          L"not honour GlobalTimerResolutionRequests. Games and programs that request a period "
+          L"themselves still get it.";
+      break;
+    case TimerReach::kUnmeasured:
+      check.status = HealthStatus::Error;
+      check.severity = 2;
+      check.explanation = L"The measuring child process gave no answer. That is not a pass.";
+      break;
+    case TimerReach::kNothingHeld:
+      check.status = HealthStatus::Informational;
+      check.explanation = L"The Veltrane service is not running, so there is no held period.";
+      break;
   }
   return check;
 }

@@ -2,6 +2,7 @@
 
 #include "app/output.h"
 #include "measure/fidelity.h"
+#include "measure/priority_scope.h"
 
 BenchmarkResult RunBenchmark(const Options& options, std::uint32_t serviceState) {
   // Step 2: what is measured, and how.
@@ -23,5 +24,6 @@ BenchmarkResult RunBenchmark(const Options& options, std::uint32_t serviceState)
   config.passes = options.passesSet ? options.passes : plan.passes;
   config.verifyCount = options.verifySet ? options.verifyCount : plan.verifyCount;
   config.serviceState = serviceState;
+  const PriorityScope priority;
   return RunSweep(config);
 }

@@ -137,5 +137,9 @@ std::wstring EnterMeasurementPriority() {
 }
 
 void KeepTimerRequestsHonoured() {
-  (void)platform::Sys().kernel_timer.IgnoreTimerResolutionThrottling();
+  // Two calls: Windows 10 refuses the timer-resolution bit, and a call that named both would
+  // lose the execution-speed opt-out with it. A refusal leaves nothing else to do.
+  platform::KernelTimer& timer = platform::Sys().kernel_timer;
+  (void)timer.OptOutOfThrottling(platform::Throttling::kExecutionSpeed);
+  (void)timer.OptOutOfThrottling(platform::Throttling::kTimerResolution);
 }

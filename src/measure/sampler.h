@@ -29,5 +29,6 @@ Baseline TakeBaseline();
 // Raises the process to realtime (the thread to highest) and names what was granted:
 // "realtime", "high (run elevated for realtime)" or "normal".
 std::wstring EnterMeasurementPriority();
-// Keeps Windows honouring this process's requests while its window is hidden.
+// Keeps Windows from slowing this process or dropping its timer requests while its window
+// is hidden: each kind of throttling is opted out of on its own.
 void KeepTimerRequestsHonoured();

@@ -18,6 +18,20 @@ struct TimerRange {
 // The process priority class Windows actually granted.
 enum class PriorityClass { kRealtime, kHigh, kOther };
 
+// The process's priority class and the calling thread's priority, in Windows' own numbers
+// (NORMAL_PRIORITY_CLASS is 0x20, THREAD_PRIORITY_NORMAL 0), kept to be put back.
+struct PrioritySnapshot {
+  std::uint32_t process_class = 0x20;
+  int thread_priority = 0;
+};
+
+// What Windows may slow down in a process it thinks nobody watches. Each is opted out of
+// in a call of its own: a build that does not know a bit refuses the whole call.
+enum class Throttling {
+  kExecutionSpeed,   // EcoQoS: lower clocks and efficiency cores for background work
+  kTimerResolution,  // Windows 11: a hidden window's timer request is no longer honoured
+};
+
 class KernelTimer {
  public:
   virtual ~KernelTimer() = default;
@@ -31,13 +45,19 @@ class KernelTimer {
   virtual support::Result<std::uint32_t> Request(std::uint32_t period, bool set) = 0;
   // Asks for the realtime priority class for the process and the highest priority for
   // the calling thread, then reports the class granted: Windows gives kHigh to a process
-  // that lacks the privilege. Nothing is restored afterwards.
+  // that lacks the privilege. Nothing is restored here: see SavePriority.
   virtual PriorityClass RaiseToRealtime() = 0;
-  // Opts the process out of timer-resolution throttling (SetProcessInformation with
-  // ProcessPowerThrottling, IGNORE_TIMER_RESOLUTION), so requests stay honoured while
-  // the window is hidden. False when the function is missing or refuses (Wine, Windows
-  // before 11); there is nothing else to do then.
-  virtual bool IgnoreTimerResolutionThrottling() = 0;
+  // The process's class and the calling thread's priority now (GetPriorityClass,
+  // GetThreadPriority).
+  virtual PrioritySnapshot SavePriority() = 0;
+  // Puts back a saved class and thread priority (SetPriorityClass, SetThreadPriority) and
+  // reports the class in effect afterwards.
+  virtual PriorityClass RestorePriority(const PrioritySnapshot& saved) = 0;
+  // Opts the process out of one kind of power throttling (SetProcessInformation with
+  // ProcessPowerThrottling and that one bit in the control mask, none in the state mask).
+  // False when the function is missing or refuses: Wine refuses both, Windows 10 refuses
+  // the timer-resolution bit; there is nothing else to do then.
+  virtual bool OptOutOfThrottling(Throttling kind) = 0;
 };
 
 }  // namespace platform

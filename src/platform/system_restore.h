@@ -35,9 +35,20 @@ struct RestorePoint {
   LocalTime created;  // local time
 };
 
+// RPC_E_TOO_LATE: the process's COM security was fixed before the call.
+inline constexpr std::uint32_t kComSecurityTooLate = 0x80010119;
+
 class SystemRestore {
  public:
   virtual ~SystemRestore() = default;
+  // CoInitializeSecurity for the whole process, letting System Restore's service call back
+  // as NetworkService, LocalService or SYSTEM; without that it refuses the point. Windows
+  // takes it once per process and only before COM has marshalled anything (a folder
+  // picker, WMI, the shell), so it belongs at process start; COM stays initialised on the
+  // calling thread from then on, since security set now lasts only while COM is loaded.
+  // Errors: kFailed with kComSecurityTooLate when the process's security was already fixed
+  // (the process keeps what came first), kFailed with the HRESULT otherwise.
+  virtual support::Status AllowCallbacks() = 0;
   // Loads srclient.dll, calls SRSetRestorePointW once, unloads it. Errors: kNotFound when
   // srclient.dll cannot be loaded, kUnsupported when it lacks the export.
   virtual support::Result<RestorePointResult> SetRestorePoint(

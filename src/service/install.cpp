@@ -17,6 +17,7 @@
 #include "service/same_path.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
+#include "service/timer_reach.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void Announce(std::uint32_t interval) {
   feed->ShowStatus(L"INSTALL", Format(L"holding %.4f ms from every boot", Ms(interval)));
   feed->ShowItem(L"Installing the auto-start service",
                  Format(L"Registers a Windows service that requests %.4f ms at every boot. "
-                        L"GlobalTimerResolutionRequests is set so other processes use the "
-                        L"tighter Sleep/wait timers after the next restart.",
+                        L"Whether other programs get it too depends on the Windows build: it "
+                        L"is measured once the service runs.",
                         Ms(interval)));
 }
 
@@ -227,5 +228,7 @@ bool InstallTimerService(std::uint32_t resolution, bool pinned) {
   auto service = CreateOrUpdateService(installed);
   if (!service) return false;
   if (!StartAndWait(*service)) return false;
-  return VerifyApplied(interval);
+  if (!VerifyApplied(interval)) return false;
+  PrintInfo(TimerReachLine(MeasureTimerReach()));
+  return true;
 }

@@ -6,6 +6,7 @@
 #include "service/install.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
+#include "service/timer_reach.h"
 #include "tweaks/cpu_probe.h"
 #include "tweaks/gpu_probe.h"
 
@@ -59,6 +60,9 @@ int PrintTimerStatus() {
   }
   PrintInfo(Format(L"GlobalTimerResolutionRequests: %ls", GlobalRequestsText().c_str()));
   PrintServiceLine();
+  // The flag is only a request to Windows: whether other programs get the held period is
+  // measured, not read.
+  PrintInfo(TimerReachLine(MeasureTimerReach()));
   if (const auto desired = ReadProductDword(kDesiredResolution)) {
     PrintInfo(Format(L"Configured resolution: %u (%.4f ms) at %ls", *desired, Ms(*desired),
                      InstalledPathText().c_str()));

@@ -40,6 +40,18 @@ std::wstring ExistingPointProtects(const platform::RestorePoint& point) {
 
 }  // namespace
 
+void AllowRestorePointCallbacks() {
+  const support::Status allowed = platform::Sys().system_restore.AllowCallbacks();
+  if (allowed) return;
+  const std::uint32_t hr = allowed.error().win32_error;
+  AppendLog(hr == platform::kComSecurityTooLate
+                ? std::wstring(L"COM security was set before Veltrane could set it "
+                               L"(RPC_E_TOO_LATE): System Restore may refuse restore points.")
+                : Format(L"CoInitializeSecurity failed (0x%08X): System Restore may refuse "
+                         L"restore points.",
+                         hr));
+}
+
 bool CreateRestorePoint(std::wstring& message) {
   auto& restore = platform::Sys().system_restore;
   const NewestPoint newestBefore = restore.NewestRestorePoint();

@@ -7,6 +7,10 @@
 #include "tweaks/tweak_row.h"
 
 // Prepare.
+// At process start, before anything can use COM: lets System Restore's service call back
+// (the first COM user fixes a process's security for good). A process whose security was
+// fixed already is logged, RPC_E_TOO_LATE named: its restore points will be refused.
+void AllowRestorePointCallbacks();
 bool CreateRestorePoint(std::wstring& message);
 // Always true: a refused restore point fails its row, not the step.
 bool ApplyPrepare();

@@ -48,4 +48,19 @@ TEST(KernelTimerContract, ReleasingGivesTheReportBack) {
   EXPECT_LE(*released, range->coarsest);
 }
 
+// Whatever a measurement was granted, the saved class and thread priority come back (Wine
+// records both without scheduling by them).
+TEST(KernelTimerContract, ASavedPriorityComesBackAfterTheRaise) {
+  const platform::PrioritySnapshot before = Timer().SavePriority();
+  EXPECT_EQ(before.process_class, 0x20u);  // NORMAL_PRIORITY_CLASS
+  EXPECT_EQ(before.thread_priority, 0);    // THREAD_PRIORITY_NORMAL
+  const platform::PriorityClass raised = Timer().RaiseToRealtime();
+  EXPECT_NE(raised, platform::PriorityClass::kOther);
+  EXPECT_EQ(Timer().SavePriority().thread_priority, 2);  // THREAD_PRIORITY_HIGHEST
+  EXPECT_EQ(Timer().RestorePriority(before), platform::PriorityClass::kOther);
+  const platform::PrioritySnapshot after = Timer().SavePriority();
+  EXPECT_EQ(after.process_class, before.process_class);
+  EXPECT_EQ(after.thread_priority, before.thread_priority);
+}
+
 }  // namespace

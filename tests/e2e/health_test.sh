@@ -17,8 +17,8 @@ veltrane --health
 expect_eq "--health exits 0" 0 "$status"
 mapfile -t lines <"$E2E_WORK/out"
 expect_match "--health starts with the summary" "$summary" "${lines[0]-}"
-# 9 fixed checks, 22 processor, 3 storage power, 6 graphics rows (no adapter), 2 storage.
-expect_eq "--health lists every check" 43 "${#lines[@]}"
+# 10 fixed checks, 22 processor, 3 storage power, 6 graphics rows (no adapter), 2 storage.
+expect_eq "--health lists every check" 44 "${#lines[@]}"
 bad=0
 for line in "${lines[@]:1}"; do
   [[ "$line" =~ ^\ \ \[($statuses)\]\ [^|]+\ \|\ [^|]+\ \|\ .*$ ]] || bad=$((bad + 1))
@@ -33,6 +33,9 @@ expect_eq "--report exits 0" 0 "$status"
 mapfile -t report < <(tr -d '\r' <"$E2E_WORK/out")
 expect_eq "--report names the program first" "Veltrane 2.10.1 report" "${report[0]-}"
 expect_match "and the held period" '^Held timer period: ' "$(printf '%s\n' "${report[@]}" | grep '^Held')"
+expect_eq "and whether the held period reaches other programs" \
+  "Reaches other programs: nothing is held" "$(printf '%s\n' "${report[@]}" | grep '^Reaches')"
+expect_match "and the Windows build" '^Windows: .*' "$(printf '%s\n' "${report[@]}" | grep '^Windows:')"
 expect_match "and the health counts" \
   '^Health: [0-9]+ passing, [0-9]+ need attention, [0-9]+ informational, [0-9]+ other$' \
   "$(printf '%s\n' "${report[@]}" | grep '^Health:')"

@@ -49,6 +49,19 @@ expect_eq "--status exits 0" 0 "$status"
 expect_match "--status shows the running service" \
   "Service: RUNNING \(auto-start, LocalSystem\), requesting 1\.0000 ms; kernel reports 1\.0000 ms" \
   "$(cat "$E2E_WORK/out")"
+# Wine serves every Sleep(1) at about 1 ms whatever is held: a child that asks for nothing
+# wakes well inside the limit for 1 ms (1 + 2 x 1 ms).
+reach='Held period 1\.0000 ms: reaches other programs \(measured: a program that asks for nothing wakes from Sleep\(1\) in [0-9.]+ ms\)'
+expect_match "--status says the held period reaches other programs, as measured" "$reach" \
+  "$(tr -d '\r' <"$E2E_WORK/out")"
+expect_match "so does the install" "$reach" "$(tr -d '\r' <"$VELTRANE_LOG")"
+veltrane --health
+expect_match "Health has the measured row" \
+  '^  \[Passing\] Timer Resolution \| Held period reaches other programs \| reaches other programs \(Sleep\(1\) in a program that asks for nothing: [0-9.]+ ms; held 1\.0000 ms\)$' \
+  "$(tr -d '\r' <"$E2E_WORK/out" | grep 'Held period reaches')"
+veltrane --report
+expect_match "and the report carries it" '^Reaches other programs: reaches other programs \(' \
+  "$(tr -d '\r' <"$E2E_WORK/out" | grep '^Reaches')"
 
 echo "stop and start"
 veltrane --stop

@@ -296,6 +296,9 @@ sleep 2
 period=$(grep -a 'Timer,winner' "$history" | tail -n 1 | sed -n 's/.*winner \([0-9.]*\) ms.*/\1/p')
 expect_match "the result screen names the selected period ($period ms)" "${period:-none} ms" \
   "$(read_screen)"
+# The window lives on in the tray after a measurement: never at the realtime class.
+expect_match "the process is back at its normal priority class" \
+  'Priority after the measurement: normal' "$(tr -d '\r' <"$VELTRANE_LOG" | tail -n 400)"
 import -window "$window" "$E2E_WORK/result.png"
 
 echo "the restart panel"

@@ -100,6 +100,9 @@ void DrawResult(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& r
     case Stage::HoldDone:
       canvas.Text(Printf("Service running: holding %.4f ms now and at every boot", hold / 10000.0),
                   {c.x, y, c.width, 26}, TextStyle::kLead, kCoolWhite);
+      // The install's last lines end with whether the period reaches other programs, as
+      // measured.
+      DrawLines(canvas, {c.x, y + 34, c.width, c.Bottom() - kButtonHeight - y - 42}, hf);
       DrawButton(canvas, router, {c.x, c.Bottom() - kButtonHeight, 180, kButtonHeight}, "Continue",
                  kPrimary, ButtonKind::kPrimary);
       break;

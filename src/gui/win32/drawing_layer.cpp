@@ -197,6 +197,15 @@ bool DrawingLayer::CreateSwapChain(HWND window) {
     return false;
   }
   factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
+  // A flip-model present keeps succeeding behind other windows: DXGI says when the
+  // occlusion status changes, and a test present then tells which way. Without it (Windows 7)
+  // the window still hears the lock and the cloak.
+  if (SUCCEEDED(factory->RegisterOcclusionStatusWindow(window, kOcclusionStatusMessage,
+                                                       &occlusion_cookie_))) {
+    factory_ = factory;
+  } else {
+    occlusion_cookie_ = 0;
+  }
   return true;
 }
 
@@ -311,7 +320,7 @@ void DrawingLayer::BeginFrame(Color clear) {
   context_->Clear(ToD2d(clear));
 }
 
-void DrawingLayer::EndFrame() {
+bool DrawingLayer::EndFrame() {
   lattices_.EndFrame();
   HRESULT hr = context_->EndDraw();
   if (SUCCEEDED(hr)) hr = swap_chain_->Present(1, 0);
@@ -319,6 +328,12 @@ void DrawingLayer::EndFrame() {
       hr == DXGI_ERROR_DEVICE_RESET) {
     ReleaseAll();
   }
+  return hr != DXGI_STATUS_OCCLUDED;
+}
+
+bool DrawingLayer::Covered() {
+  return swap_chain_ != nullptr &&
+         swap_chain_->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
 }
 
 void DrawingLayer::ReleaseAll() {
@@ -332,6 +347,9 @@ void DrawingLayer::ReleaseAll() {
   target_.Reset();
   context_.Reset();
   d2d_device_.Reset();
+  if (occlusion_cookie_ != 0) factory_->UnregisterOcclusionStatus(occlusion_cookie_);
+  occlusion_cookie_ = 0;
+  factory_.Reset();
   swap_chain_.Reset();
   dxgi_device_.Reset();
   if (immediate_ != nullptr) {

@@ -22,6 +22,10 @@
 
 namespace gui::win32 {
 
+// Posted to the window when DXGI sees its occlusion status change; the window then asks
+// Covered() again.
+inline constexpr UINT kOcclusionStatusMessage = 0x8040;
+
 class DrawingLayer : public Canvas {
  public:
   DrawingLayer() = default;
@@ -44,7 +48,11 @@ class DrawingLayer : public Canvas {
 
   void BeginFrame(Color clear);
   // Ends drawing and presents with vsync; a lost target or device releases everything.
-  void EndFrame();
+  // False when the present said nothing of the window shows.
+  bool EndFrame();
+  // A test present, which shows nothing: whether the window is covered now. False without
+  // a swap chain (there is nothing to learn then).
+  bool Covered();
   // Every device-dependent object; fonts and text formats survive.
   void ReleaseAll();
 
@@ -102,6 +110,8 @@ class DrawingLayer : public Canvas {
   Ptr<ID3D11DeviceContext> immediate_;
   Ptr<IDXGIDevice1> dxgi_device_;
   Ptr<IDXGISwapChain1> swap_chain_;
+  Ptr<IDXGIFactory2> factory_;  // the swap chain's, for the occlusion status
+  DWORD occlusion_cookie_ = 0;  // 0: not registered
   Ptr<ID2D1Factory1> d2d_factory_;
   Ptr<ID2D1Device> d2d_device_;
   Ptr<ID2D1DeviceContext> context_;

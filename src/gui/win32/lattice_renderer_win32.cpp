@@ -1,7 +1,11 @@
 #include "gui/win32/lattice_renderer_win32.h"
 
+#include <dxgi.h>
+#include <wrl/client.h>
+
 #include <cstdio>
 
+#include "gui/lattice_device.h"
 #include "gui/win32/lattice_shader_win32.h"
 
 namespace gui::win32 {
@@ -41,14 +45,28 @@ std::string Failed(const char* what, HRESULT hr) {
   return text;
 }
 
+// WARP, and the basic display adapter Windows renders through WARP when no graphics driver
+// is installed (a "hardware" device then is software all the same).
+bool IsSoftware(ID3D11Device* device) {
+  constexpr UINT kMicrosoftVendor = 0x1414, kBasicRenderDriver = 0x8C;
+  Microsoft::WRL::ComPtr<IDXGIDevice> dxgi;
+  Microsoft::WRL::ComPtr<IDXGIAdapter> adapter;
+  Microsoft::WRL::ComPtr<IDXGIAdapter1> adapter1;
+  DXGI_ADAPTER_DESC1 desc{};
+  if (FAILED(device->QueryInterface(IID_PPV_ARGS(&dxgi))) || FAILED(dxgi->GetAdapter(&adapter)) ||
+      FAILED(adapter.As(&adapter1)) || FAILED(adapter1->GetDesc1(&desc))) {
+    return false;
+  }
+  return (desc.Flags & DXGI_ADAPTER_FLAG_SOFTWARE) != 0 ||
+         (desc.VendorId == kMicrosoftVendor && desc.DeviceId == kBasicRenderDriver);
+}
+
 }  // namespace
 
 std::unique_ptr<LatticeRenderer> LatticeRenderer::Create(ID3D11Device* device, bool wineCompatible,
                                                          std::string& error) {
-  if (device->GetFeatureLevel() < D3D_FEATURE_LEVEL_10_0) {
-    error = "The Direct3D device is below feature level 10.0.";
-    return nullptr;
-  }
+  error = LatticeRefusal({device->GetFeatureLevel() >= D3D_FEATURE_LEVEL_10_0, IsSoftware(device)});
+  if (!error.empty()) return nullptr;
   LatticeShaderCode code;
   if (!CompileLatticeShader(wineCompatible, code, error)) return nullptr;
 

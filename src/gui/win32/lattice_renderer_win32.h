@@ -17,7 +17,7 @@ inline constexpr int kLatticeTargetSize = 640;
 
 class LatticeRenderer {
  public:
-  // Null with `error` set when the device's feature level is below 10.0 or the shader or a
+  // Null with `error` set when the device may not run it (LatticeRefusal) or the shader or a
   // resource could not be made; the panel then shows its message and the rest still draws.
   // `wineCompatible` is for tests only (see resources/lattice.hlsl).
   static std::unique_ptr<LatticeRenderer> Create(ID3D11Device* device, bool wineCompatible,

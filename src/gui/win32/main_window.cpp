@@ -29,6 +29,7 @@
 #include "gui/win32/graphics_modules.h"
 #include "gui/win32/icon_cache.h"
 #include "gui/win32/restart_computer.h"
+#include "gui/win32/session_signals.h"
 #include "gui/win32/tray_icons.h"
 #include "health/drift_repair.h"
 #include "health/health_checks.h"
@@ -193,7 +194,8 @@ class App final : public WindowHost {
   std::vector<HealthCheck> Results(bool* scanned = nullptr);
   double SecondsSinceFirstFrame() const;
   LoopView View() const;
-  void DrawFrame();
+  // False when the present said nothing of the window shows.
+  bool DrawFrame();
   void RenderLattices(float seconds);
   void WaitForMessage(DWORD timeoutMs);
   friend class WindowSink;
@@ -204,7 +206,8 @@ class App final : public WindowHost {
   TrayIcons tray_icons_;
   float dpi_ = 96.0f;
   DrawingLayer drawing_;
-  bool occluded_ = false;
+  WindowExposure exposure_;
+  SessionSignals session_;
   UINT taskbar_created_ = 0, show_message_ = 0, replace_message_ = 0;
 
   // The health scan runs on its own thread and posts when done; the results are shared
@@ -502,13 +505,13 @@ double App::SecondsSinceFirstFrame() const {
 LoopView App::View() const {
   return {::IsWindowVisible(window_) != FALSE,
           ::IsIconic(window_) != FALSE,
-          occluded_,
+          exposure_.Hidden(),
           drawing_.Ready(),
           core_.Dirty() || drawn_fade_ < 1.0f,
           drawing_.AnyLatticeDrawn()};
 }
 
-void App::DrawFrame() {
+bool App::DrawFrame() {
   RECT client{};
   ::GetClientRect(window_, &client);
   const float width = static_cast<float>(client.right) * 96.0f / dpi_;
@@ -524,8 +527,9 @@ void App::DrawFrame() {
   drawing_.BeginFrame(palette::kNavy);
   steps_.Draw(drawing_, width, height, support::ToUtf8(kVersionText), fade, seconds,
               std::move(health), core_.FrameSettings(default_folders_));
-  drawing_.EndFrame();
+  const bool shown = drawing_.EndFrame();
   core_.FrameDrawn();
+  return shown;
 }
 
 void App::RenderLattices(float seconds) {
@@ -576,9 +580,16 @@ int App::Run() {
       ::TranslateMessage(&message);
       ::DispatchMessageW(&message);
     }
+    // The cloak sends no message, and at sign-in the lock notifications may be refused
+    // until the terminal services run.
+    if (window_ != nullptr) {
+      exposure_.Cloaked(SessionSignals::Cloaked(window_));
+      session_.Register(window_);
+    }
+    if (exposure_.TakeShownAgain()) core_.MarkDirty();
     switch (NextLoopAction(View())) {
       case LoopAction::kDraw:
-        DrawFrame();  // polls the steps itself
+        exposure_.Covered(!DrawFrame());  // polls the steps itself
         core_.PollUpdateAndReport();
         break;
       case LoopAction::kRebuildSoon:
@@ -587,12 +598,10 @@ int App::Run() {
         if (drawing_.Initialise(window_, dpi_)) core_.MarkDirty();
         break;
       case LoopAction::kWait: {
-        WaitForMessage(core_.WaitMs(Visible(), occluded_).value_or(INFINITE));
+        WaitForMessage(core_.WaitMs(Visible(), exposure_.Hidden()).value_or(INFINITE));
         core_.Poll();
-        if (occluded_) {
-          occluded_ = false;  // look again with one frame
-          core_.MarkDirty();
-        }
+        // Nothing says when a cover goes for sure: a test present, which draws nothing.
+        if (exposure_.Hidden()) exposure_.Covered(drawing_.Covered());
         break;
       }
     }
@@ -625,8 +634,16 @@ LRESULT App::Handle(UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_DESTROY:
       core_.OnDestroyed();
+      session_.Unregister();
       ::PostQuitMessage(0);
       window_ = nullptr;
+      return 0;
+    case WM_WTSSESSION_CHANGE:
+      if (w == WTS_SESSION_LOCK || w == WTS_SESSION_UNLOCK)
+        exposure_.SessionLocked(w == WTS_SESSION_LOCK);
+      return 0;
+    case kOcclusionStatusMessage:
+      exposure_.Covered(drawing_.Covered());
       return 0;
     case WM_SIZE:
       if (w != SIZE_MINIMIZED) {

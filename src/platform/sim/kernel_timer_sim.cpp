@@ -8,6 +8,11 @@ namespace {
 // NTSTATUS values the real calls return.
 constexpr std::uint32_t kStatusTimerResolutionNotSet = 0xC0000245;
 
+// Windows' numbers for the classes and thread priorities the sim hands out.
+constexpr std::uint32_t kHighClass = 0x80;
+constexpr std::uint32_t kRealtimeClass = 0x100;
+constexpr int kThreadHighest = 2;
+
 }  // namespace
 
 double WakeModel::MissRate(std::uint32_t period) const {
@@ -51,7 +56,20 @@ std::uint32_t SimKernelTimer::CurrentLocked(std::int64_t now) const {
 
 std::int64_t SimKernelTimer::WakeAfter(std::int64_t now, std::uint32_t ms) {
   std::lock_guard lock(mutex_);
-  const std::int64_t period = CurrentLocked(now);
+  return WakeOnPeriodLocked(now, ms, own_ ? CurrentLocked(now) : PeriodAskingNothingLocked(now));
+}
+
+std::int64_t SimKernelTimer::WakeOfProcessAskingNothing(std::int64_t now, std::uint32_t ms) {
+  std::lock_guard lock(mutex_);
+  return WakeOnPeriodLocked(now, ms, PeriodAskingNothingLocked(now));
+}
+
+std::int64_t SimKernelTimer::PeriodAskingNothingLocked(std::int64_t now) const {
+  return reach_ == RequestReach::kPerProcess ? limits_.current : CurrentLocked(now);
+}
+
+std::int64_t SimKernelTimer::WakeOnPeriodLocked(std::int64_t now, std::uint32_t ms,
+                                                std::int64_t period) {
   const std::int64_t due = now + std::int64_t{ms} * SimClock::kCountsPerMs;
   std::int64_t tick = (due + period - 1) / period * period;
   std::uniform_real_distribution<double> chance(0, 1);
@@ -92,14 +110,29 @@ support::Result<std::uint32_t> SimKernelTimer::Request(std::uint32_t period, boo
 
 PriorityClass SimKernelTimer::RaiseToRealtime() {
   std::lock_guard lock(mutex_);
-  priority_ = granted_;
+  // Without the privilege Windows grants HIGH; "other" models a class it kept as it was.
+  if (granted_ == PriorityClass::kRealtime) priority_.process_class = kRealtimeClass;
+  if (granted_ == PriorityClass::kHigh) priority_.process_class = kHighClass;
+  priority_.thread_priority = kThreadHighest;
+  return granted_;
+}
+
+PrioritySnapshot SimKernelTimer::SavePriority() {
+  std::lock_guard lock(mutex_);
   return priority_;
 }
 
-bool SimKernelTimer::IgnoreTimerResolutionThrottling() {
+PriorityClass SimKernelTimer::RestorePriority(const PrioritySnapshot& saved) {
   std::lock_guard lock(mutex_);
-  opted_out_ = opt_out_works_;
-  return opted_out_;
+  priority_ = saved;
+  return PriorityNowLocked();
+}
+
+bool SimKernelTimer::OptOutOfThrottling(Throttling kind) {
+  std::lock_guard lock(mutex_);
+  const auto bit = static_cast<std::size_t>(kind);
+  if (opt_out_works_[bit]) opted_out_[bit] = true;
+  return opt_out_works_[bit];
 }
 
 void SimKernelTimer::SetRange(std::uint32_t coarsest, std::uint32_t finest, std::uint32_t idle) {
@@ -143,9 +176,14 @@ void SimKernelTimer::SetPriorityGranted(PriorityClass granted) {
   granted_ = granted;
 }
 
-void SimKernelTimer::SetThrottlingOptOut(bool works) {
+void SimKernelTimer::SetThrottlingOptOut(Throttling kind, bool works) {
   std::lock_guard lock(mutex_);
-  opt_out_works_ = works;
+  opt_out_works_[static_cast<std::size_t>(kind)] = works;
+}
+
+void SimKernelTimer::SetRequestReach(RequestReach reach) {
+  std::lock_guard lock(mutex_);
+  reach_ = reach;
 }
 
 void SimKernelTimer::FailNext(TimerOp op, support::ErrorCode code) {
@@ -168,12 +206,23 @@ std::uint32_t SimKernelTimer::ReleasesWithoutRequest() {
   return stray_releases_;
 }
 
-bool SimKernelTimer::ThrottlingOptedOut() {
+bool SimKernelTimer::ThrottlingOptedOut(Throttling kind) {
   std::lock_guard lock(mutex_);
-  return opted_out_;
+  return opted_out_[static_cast<std::size_t>(kind)];
+}
+
+PriorityClass SimKernelTimer::PriorityNowLocked() const {
+  if (priority_.process_class == kRealtimeClass) return PriorityClass::kRealtime;
+  if (priority_.process_class == kHighClass) return PriorityClass::kHigh;
+  return PriorityClass::kOther;
 }
 
 PriorityClass SimKernelTimer::PriorityNow() {
+  std::lock_guard lock(mutex_);
+  return PriorityNowLocked();
+}
+
+PrioritySnapshot SimKernelTimer::PrioritySettings() {
   std::lock_guard lock(mutex_);
   return priority_;
 }

@@ -6,9 +6,11 @@
 // Sleep(ms) wakes at the first tick at least ms after the call; with a probability that
 // depends on the period (the miss curve) it wakes one tick later, and every wake comes
 // a seeded random latency after its tick. A test can therefore state which period a
-// correct engine must select on a given model.
+// correct engine must select on a given model. On a per-process build (RequestReach) a
+// process without a request of its own wakes on the idle period's ticks all the same.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -21,6 +23,12 @@
 namespace platform {
 
 enum class TimerOp { kQuery, kSet, kRelease };
+
+// Whether one process's request reaches a process that asks for nothing. Before Windows 10
+// 2004 (and where GlobalTimerResolutionRequests is honoured: Windows 11, Server 2022) the
+// kernel's period serves every process; on Windows 10 2004-22H2 a process that asks for
+// nothing keeps waking at the default period while the kernel runs finer for others.
+enum class RequestReach { kSystemWide, kPerProcess };
 
 // How late wakes are. Periods in 100-ns units; latencies in 100-ns units.
 struct WakeModel {
@@ -52,7 +60,9 @@ class SimKernelTimer final : public KernelTimer {
   support::Result<TimerRange> Query() override;
   support::Result<std::uint32_t> Request(std::uint32_t period, bool set) override;
   PriorityClass RaiseToRealtime() override;
-  bool IgnoreTimerResolutionThrottling() override;
+  PrioritySnapshot SavePriority() override;
+  PriorityClass RestorePriority(const PrioritySnapshot& saved) override;
+  bool OptOutOfThrottling(Throttling kind) override;
 
   // Test controls.
   // The kernel's limits and the period it runs at with no request (defaults 156250,
@@ -68,7 +78,10 @@ class SimKernelTimer final : public KernelTimer {
   void SetWakeModel(const WakeModel& model);
   void Seed(std::uint64_t seed);
   void SetPriorityGranted(PriorityClass granted);
-  void SetThrottlingOptOut(bool works);
+  // Whether this build accepts the opt-out of `kind` (both do by default; Windows 10
+  // refuses the timer-resolution bit, Wine both).
+  void SetThrottlingOptOut(Throttling kind, bool works);
+  void SetRequestReach(RequestReach reach);  // kSystemWide until told otherwise
   // The next call of `op` fails (kUnsupported imitates a missing ntdll export).
   void FailNext(TimerOp op, support::ErrorCode code);
 
@@ -76,12 +89,20 @@ class SimKernelTimer final : public KernelTimer {
   std::optional<std::uint32_t> OwnRequest();  // this process's outstanding request
   std::uint32_t Sets();                       // successful set calls
   std::uint32_t ReleasesWithoutRequest();     // releases that found nothing to release
-  bool ThrottlingOptedOut();
+  bool ThrottlingOptedOut(Throttling kind);
   PriorityClass PriorityNow();
+  PrioritySnapshot PrioritySettings();  // the process class and the thread priority now
+  // When a Sleep(ms) called at `now` by another process, one that requests no period,
+  // returns (counts of the sim clock).
+  std::int64_t WakeOfProcessAskingNothing(std::int64_t now, std::uint32_t ms);
 
  private:
   std::uint32_t CurrentLocked(std::int64_t now) const;
+  PriorityClass PriorityNowLocked() const;
   std::int64_t WakeAfter(std::int64_t now, std::uint32_t ms);
+  // The period a process without a request of its own wakes on (see RequestReach).
+  std::int64_t PeriodAskingNothingLocked(std::int64_t now) const;
+  std::int64_t WakeOnPeriodLocked(std::int64_t now, std::uint32_t ms, std::int64_t period);
 
   SimClock& clock_;
   std::mutex mutex_;
@@ -91,12 +112,13 @@ class SimKernelTimer final : public KernelTimer {
   std::int64_t other_on_ = 0, other_cycle_ = 0, other_since_ = 0;  // counts
   std::uint32_t round_to_ = 0;
   bool ignore_requests_ = false;
+  RequestReach reach_ = RequestReach::kSystemWide;
   WakeModel model_ = WakeModel::Clean();
   std::mt19937_64 random_{1};
   PriorityClass granted_ = PriorityClass::kRealtime;
-  PriorityClass priority_ = PriorityClass::kOther;
-  bool opt_out_works_ = true;
-  bool opted_out_ = false;
+  PrioritySnapshot priority_;  // a process starts at the normal class and thread priority
+  std::array<bool, 2> opt_out_works_{true, true};  // by Throttling
+  std::array<bool, 2> opted_out_{false, false};
   std::uint32_t sets_ = 0;
   std::uint32_t stray_releases_ = 0;
   sim::FaultQueue<TimerOp> faults_;

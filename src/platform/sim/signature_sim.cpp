@@ -11,7 +11,11 @@ support::Result<FileSignature> SimSignature::VerifyFile(const HeldFile& file) {
   if (!bytes) return bytes.error();
   std::lock_guard lock(mutex_);
   for (const Declared& declared : declared_) {
-    if (declared.bytes == *bytes) return declared.signature;
+    if (declared.bytes != *bytes) continue;
+    FileSignature signature = declared.signature;
+    if (signature.state == SignatureState::kValid && !revocation_reachable_)
+      signature.state = SignatureState::kRevocationUnchecked;
+    return signature;
   }
   return FileSignature{};
 }
@@ -21,6 +25,11 @@ void SimSignature::Sign(std::string bytes, const std::wstring& organization,
   std::lock_guard lock(mutex_);
   declared_.push_back(
       {std::move(bytes), {SignatureState::kValid, organization, common_name, code_signing}});
+}
+
+void SimSignature::SetRevocationReachable(bool reachable) {
+  std::lock_guard lock(mutex_);
+  revocation_reachable_ = reachable;
 }
 
 void SimSignature::SignInvalid(std::string bytes) {

@@ -25,6 +25,10 @@ class SimSignature final : public Signature {
   void Sign(std::string bytes, const std::wstring& organization, const std::wstring& common_name,
             bool code_signing = true);
   void SignInvalid(std::string bytes);
+  // Whether the certificate authorities' revocation lists can be reached (default yes).
+  // Out of reach, a valid signature verifies as kRevocationUnchecked, as Windows answers
+  // CERT_E_REVOCATION_FAILURE behind a firewall.
+  void SetRevocationReachable(bool reachable);
 
  private:
   struct Declared {
@@ -35,6 +39,7 @@ class SimSignature final : public Signature {
   SimFiles& files_;
   std::mutex mutex_;
   std::vector<Declared> declared_;
+  bool revocation_reachable_ = true;
 };
 
 }  // namespace platform

@@ -6,6 +6,7 @@ namespace {
 constexpr std::uint32_t kBeginSystemChange = 100;
 constexpr std::uint32_t kDefaultFrequencyMinutes = 1440;
 constexpr std::uint64_t kFileTimePerMinute = 600'000'000;
+constexpr std::uint32_t kAccessDenied = 5;
 }  // namespace
 
 SimSystemRestore::SimSystemRestore(SimClock& clock, SimRegistry& registry)
@@ -19,6 +20,9 @@ support::Result<RestorePointResult> SimSystemRestore::SetRestorePoint(
     return support::Fail(support::ErrorCode::kUnsupported, L"SRSetRestorePointW", 127);
   }
   requests_.push_back(request);
+  if (com_security_ == ComSecurity::kFixedWithoutCallbacks) {
+    return RestorePointResult{false, kAccessDenied, 0};
+  }
   if (refuse_status_ != 0 || refuse_silently_) {
     return RestorePointResult{false, refuse_status_, 0};
   }
@@ -52,6 +56,20 @@ bool SimSystemRestore::ThrottledLocked() {
 std::int64_t SimSystemRestore::AddPointLocked() {
   points_.push_back({next_sequence_, clock_.UtcFileTime(), clock_.Now()});
   return next_sequence_++;
+}
+
+support::Status SimSystemRestore::AllowCallbacks() {
+  std::lock_guard lock(mutex_);
+  if (com_security_ != ComSecurity::kUnset) {
+    return support::Fail(support::ErrorCode::kFailed, L"CoInitializeSecurity", kComSecurityTooLate);
+  }
+  com_security_ = ComSecurity::kCallbacksAllowed;
+  return {};
+}
+
+void SimSystemRestore::UseComFirst() {
+  std::lock_guard lock(mutex_);
+  if (com_security_ == ComSecurity::kUnset) com_security_ = ComSecurity::kFixedWithoutCallbacks;
 }
 
 void SimSystemRestore::SetInstalled(bool installed) {

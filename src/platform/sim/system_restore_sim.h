@@ -21,6 +21,7 @@ class SimSystemRestore final : public SystemRestore {
 
   support::Result<RestorePointResult> SetRestorePoint(const RestorePointRequest& request) override;
   support::Result<std::optional<RestorePoint>> NewestRestorePoint() override;
+  support::Status AllowCallbacks() override;
 
   // --- Test controls ---
   void SetInstalled(bool installed);
@@ -30,6 +31,12 @@ class SimSystemRestore final : public SystemRestore {
   void Refuse(std::uint32_t status, bool silently = false);
   // Without the list (Wine, a broken WMI repository) NewestRestorePoint is kUnsupported.
   void SetListable(bool listable);
+  // Something in the process used COM before its security was set (the folder picker):
+  // Windows fixed the process's security then, without the callbacks, so a later
+  // AllowCallbacks is too late and System Restore's service, unable to call back, refuses
+  // every point with access denied. A process that never touched security keeps Windows'
+  // defaults, which the sim does not model: it is served.
+  void UseComFirst();
   // A point made now by someone else (Windows Update, another installer).
   void AddPoint();
   // Every request made so far, and the points made.
@@ -51,6 +58,8 @@ class SimSystemRestore final : public SystemRestore {
   bool installed_ = true;
   bool export_present_ = true;
   bool listable_ = true;
+  enum class ComSecurity { kUnset, kCallbacksAllowed, kFixedWithoutCallbacks };
+  ComSecurity com_security_ = ComSecurity::kUnset;
   std::uint32_t refuse_status_ = 0;
   bool refuse_silently_ = false;
   std::int64_t next_sequence_ = 1;

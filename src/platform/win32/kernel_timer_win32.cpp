@@ -14,6 +14,7 @@ using SetProcessInformationFn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
 // Not in every SDK the program is built with.
 constexpr int kProcessPowerThrottling = 4;
 constexpr ULONG kPowerThrottlingCurrentVersion = 1;
+constexpr ULONG kPowerThrottlingExecutionSpeed = 0x1;
 constexpr ULONG kPowerThrottlingIgnoreTimerResolution = 0x4;
 struct PowerThrottlingState {
   ULONG version;
@@ -32,6 +33,16 @@ Fn As(void* entry) {
 
 support::PortError StatusError(LONG status, const wchar_t* call) {
   return support::Fail(support::ErrorCode::kFailed, call, static_cast<std::uint32_t>(status));
+}
+
+PriorityClass ClassNow() {
+  switch (::GetPriorityClass(::GetCurrentProcess())) {
+    case REALTIME_PRIORITY_CLASS:
+      return PriorityClass::kRealtime;
+    case HIGH_PRIORITY_CLASS:
+      return PriorityClass::kHigh;
+  }
+  return PriorityClass::kOther;
 }
 
 }  // namespace
@@ -65,19 +76,32 @@ PriorityClass Win32KernelTimer::RaiseToRealtime() {
   // Without the increase-priority privilege Windows quietly grants HIGH instead.
   ::SetPriorityClass(::GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
   ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
-  switch (::GetPriorityClass(::GetCurrentProcess())) {
-    case REALTIME_PRIORITY_CLASS:
-      return PriorityClass::kRealtime;
-    case HIGH_PRIORITY_CLASS:
-      return PriorityClass::kHigh;
-  }
-  return PriorityClass::kOther;
+  return ClassNow();
 }
 
-bool Win32KernelTimer::IgnoreTimerResolutionThrottling() {
+PrioritySnapshot Win32KernelTimer::SavePriority() {
+  PrioritySnapshot saved;
+  // Zero means the class could not be read: the normal class is what to go back to then.
+  if (const DWORD process_class = ::GetPriorityClass(::GetCurrentProcess()); process_class != 0)
+    saved.process_class = process_class;
+  if (const int thread = ::GetThreadPriority(::GetCurrentThread());
+      thread != THREAD_PRIORITY_ERROR_RETURN)
+    saved.thread_priority = thread;
+  return saved;
+}
+
+PriorityClass Win32KernelTimer::RestorePriority(const PrioritySnapshot& saved) {
+  ::SetThreadPriority(::GetCurrentThread(), saved.thread_priority);
+  ::SetPriorityClass(::GetCurrentProcess(), saved.process_class);
+  return ClassNow();
+}
+
+bool Win32KernelTimer::OptOutOfThrottling(Throttling kind) {
   if (set_process_information_ == nullptr) return false;
-  PowerThrottlingState state{kPowerThrottlingCurrentVersion, kPowerThrottlingIgnoreTimerResolution,
-                             0};
+  const ULONG bit = kind == Throttling::kExecutionSpeed ? kPowerThrottlingExecutionSpeed
+                                                        : kPowerThrottlingIgnoreTimerResolution;
+  // The bit in the control mask and not in the state mask: "never throttle this".
+  PowerThrottlingState state{kPowerThrottlingCurrentVersion, bit, 0};
   return As<SetProcessInformationFn>(set_process_information_)(
              ::GetCurrentProcess(), kProcessPowerThrottling, &state, sizeof state) != FALSE;
 }

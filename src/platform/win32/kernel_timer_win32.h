@@ -15,7 +15,9 @@ class Win32KernelTimer final : public KernelTimer {
   support::Result<TimerRange> Query() override;
   support::Result<std::uint32_t> Request(std::uint32_t period, bool set) override;
   PriorityClass RaiseToRealtime() override;
-  bool IgnoreTimerResolutionThrottling() override;
+  PrioritySnapshot SavePriority() override;
+  PriorityClass RestorePriority(const PrioritySnapshot& saved) override;
+  bool OptOutOfThrottling(Throttling kind) override;
 
  private:
   // Raw entry points (nullptr when the export is missing); typed in the .cpp.

@@ -96,13 +96,14 @@ support::Result<FileSignature> Win32Signature::VerifyFile(const HeldFile& file) 
   data.dwUnionChoice = WTD_CHOICE_FILE;
   data.pFile = &info;
   data.dwStateAction = WTD_STATEACTION_VERIFY;
-  data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN;
+  data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT;
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
   const LONG verdict =
       Trust().WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
   FileSignature result;
-  if (verdict == ERROR_SUCCESS) {
-    result.state = SignatureState::kValid;
+  if (verdict == ERROR_SUCCESS || verdict == CERT_E_REVOCATION_FAILURE) {
+    result.state =
+        verdict == ERROR_SUCCESS ? SignatureState::kValid : SignatureState::kRevocationUnchecked;
     if (PCCERT_CONTEXT cert = SignerCertificate(data.hWVTStateData)) {
       result.organization = SubjectAttribute(cert, szOID_ORGANIZATION_NAME);
       result.common_name = SubjectAttribute(cert, szOID_COMMON_NAME);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
-#include <mutex>
 #include <optional>
 
 #include "platform/win32/com_ptr.h"
@@ -47,43 +46,42 @@ constexpr IID kIidWbemLocator = {
 constexpr long kListTimeoutMs = 30000;
 
 // System Restore's service calls back into the requesting process as NetworkService,
-// LocalService or SYSTEM, so COM security must let them in. It can be set once per process
-// and only before COM marshals anything: a process that already set it (RPC_E_TOO_LATE)
-// keeps its own, and the request is made all the same. The level is impersonate, not the
-// identify of the restore-point sample, because the same process later asks WMI and Task
-// Scheduler, which act as the caller.
-void AllowSystemRestoreCallbacksOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const WELL_KNOWN_SID_TYPE kCallers[] = {WinBuiltinAdministratorsSid, WinLocalServiceSid,
-                                            WinNetworkServiceSid, WinSelfSid, WinLocalSystemSid};
-    constexpr std::size_t kCount = std::size(kCallers);
-    BYTE sids[kCount][SECURITY_MAX_SID_SIZE] = {};
-    EXPLICIT_ACCESSW access[kCount] = {};
-    for (std::size_t i = 0; i < kCount; ++i) {
-      DWORD size = SECURITY_MAX_SID_SIZE;
-      if (!::CreateWellKnownSid(kCallers[i], nullptr, sids[i], &size)) return;
-      access[i].grfAccessPermissions = COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL;
-      access[i].grfAccessMode = SET_ACCESS;
-      access[i].grfInheritance = NO_INHERITANCE;
-      access[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
-      access[i].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
-      access[i].Trustee.ptstrName = reinterpret_cast<LPWSTR>(sids[i]);
-    }
-    PACL acl = nullptr;
-    if (::SetEntriesInAclW(kCount, access, nullptr, &acl) != ERROR_SUCCESS) return;
-    // CoInitializeSecurity takes an absolute descriptor only, with an owner and a group.
-    SECURITY_DESCRIPTOR descriptor;
-    if (::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-        ::SetSecurityDescriptorOwner(&descriptor, sids[0], FALSE) &&
-        ::SetSecurityDescriptorGroup(&descriptor, sids[0], FALSE) &&
-        ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
-      (void)::CoInitializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
-                                   RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
-                                   EOAC_DISABLE_AAA | EOAC_NO_CUSTOM_MARSHAL, nullptr);
-    }
-    ::LocalFree(acl);
-  });
+// LocalService or SYSTEM, so COM security must let them in. The level is impersonate, not
+// the identify of the restore-point sample, because the same process later asks WMI and
+// Task Scheduler, which act as the caller.
+HRESULT SetCallbackSecurity() {
+  const WELL_KNOWN_SID_TYPE kCallers[] = {WinBuiltinAdministratorsSid, WinLocalServiceSid,
+                                          WinNetworkServiceSid, WinSelfSid, WinLocalSystemSid};
+  constexpr std::size_t kCount = std::size(kCallers);
+  BYTE sids[kCount][SECURITY_MAX_SID_SIZE] = {};
+  EXPLICIT_ACCESSW access[kCount] = {};
+  for (std::size_t i = 0; i < kCount; ++i) {
+    DWORD size = SECURITY_MAX_SID_SIZE;
+    if (!::CreateWellKnownSid(kCallers[i], nullptr, sids[i], &size))
+      return HRESULT_FROM_WIN32(::GetLastError());
+    access[i].grfAccessPermissions = COM_RIGHTS_EXECUTE | COM_RIGHTS_EXECUTE_LOCAL;
+    access[i].grfAccessMode = SET_ACCESS;
+    access[i].grfInheritance = NO_INHERITANCE;
+    access[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+    access[i].Trustee.TrusteeType = TRUSTEE_IS_WELL_KNOWN_GROUP;
+    access[i].Trustee.ptstrName = reinterpret_cast<LPWSTR>(sids[i]);
+  }
+  PACL acl = nullptr;
+  if (const DWORD rc = ::SetEntriesInAclW(kCount, access, nullptr, &acl); rc != ERROR_SUCCESS)
+    return HRESULT_FROM_WIN32(rc);
+  // CoInitializeSecurity takes an absolute descriptor only, with an owner and a group.
+  SECURITY_DESCRIPTOR descriptor;
+  HRESULT hr = E_FAIL;
+  if (::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+      ::SetSecurityDescriptorOwner(&descriptor, sids[0], FALSE) &&
+      ::SetSecurityDescriptorGroup(&descriptor, sids[0], FALSE) &&
+      ::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE)) {
+    hr = ::CoInitializeSecurity(&descriptor, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                                RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                                EOAC_DISABLE_AAA | EOAC_NO_CUSTOM_MARSHAL, nullptr);
+  }
+  ::LocalFree(acl);
+  return hr;
 }
 
 support::PortError WmiFailed(HRESULT hr, const wchar_t* what) {
@@ -172,7 +170,6 @@ support::Result<RestorePoint> ReadRow(IWbemClassObject& row) {
 support::Result<RestorePointResult> Win32SystemRestore::SetRestorePoint(
     const RestorePointRequest& request) {
   const win32::ComScope com;
-  AllowSystemRestoreCallbacksOnce();
   HMODULE module = ::LoadLibraryExW(L"srclient.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (module == nullptr) {
     return support::Fail(ErrorCode::kNotFound, L"srclient.dll", ::GetLastError());
@@ -194,9 +191,23 @@ support::Result<RestorePointResult> Win32SystemRestore::SetRestorePoint(
   return RestorePointResult{accepted != FALSE, status.status, status.sequence_number};
 }
 
+support::Status Win32SystemRestore::AllowCallbacks() {
+  // Kept initialised for the life of the process: when the last apartment leaves, COM
+  // unloads and the security set here goes with it.
+  const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(joined) && joined != RPC_E_CHANGED_MODE) {
+    return support::Fail(ErrorCode::kFailed, L"CoInitializeEx", static_cast<std::uint32_t>(joined));
+  }
+  const HRESULT hr = SetCallbackSecurity();
+  if (FAILED(hr)) {
+    return support::Fail(ErrorCode::kFailed, L"CoInitializeSecurity",
+                         static_cast<std::uint32_t>(hr));
+  }
+  return {};
+}
+
 support::Result<std::optional<RestorePoint>> Win32SystemRestore::NewestRestorePoint() {
   const win32::ComScope com;
-  AllowSystemRestoreCallbacksOnce();
   Com<IWbemLocator> locator;
   HRESULT hr = ::CoCreateInstance(kClsidWbemLocator, nullptr, CLSCTX_INPROC_SERVER, kIidWbemLocator,
                                   reinterpret_cast<void**>(locator.Put()));

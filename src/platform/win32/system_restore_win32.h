@@ -10,6 +10,7 @@ class Win32SystemRestore final : public SystemRestore {
  public:
   support::Result<RestorePointResult> SetRestorePoint(const RestorePointRequest& request) override;
   support::Result<std::optional<RestorePoint>> NewestRestorePoint() override;
+  support::Status AllowCallbacks() override;
 };
 
 }  // namespace platform

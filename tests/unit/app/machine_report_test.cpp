@@ -68,6 +68,24 @@ TEST(MachineReport, Texts) {
        L"Held timer period: none (the timer service is installed but not running)\r\n"
        L"Aggregate: no saved runs yet\r\n"
        L"Health: not scanned yet\r\n"},
+      // The measured reach is carried as it was read, whether Health found it passing or not.
+      {"the measured reach of the held period",
+       [](ReportFacts& f) {
+         f.service = ReportFacts::Service::kRunning;
+         f.held = 5000;
+         f.healthScanned = true;
+         f.checks = {Check(HealthStatus::Informational, L"Held period reaches other programs",
+                           L"only programs that ask for it get the held period on this Windows "
+                           L"build (Sleep(1) in a program that asks for nothing: 15.6250 ms; held "
+                           L"0.5000 ms)")};
+         f.checks[0].id = L"timer.reach";
+       },
+       L"Held timer period: 0.5000 ms (no aggregate score)\r\n"
+       L"Reaches other programs: only programs that ask for it get the held period on this "
+       L"Windows build (Sleep(1) in a program that asks for nothing: 15.6250 ms; held 0.5000 "
+       L"ms)\r\n"
+       L"Aggregate: no saved runs yet\r\n"
+       L"Health: 0 passing, 0 need attention, 1 informational, 0 other\r\n"},
       {"running, period outside the aggregate",
        [](ReportFacts& f) {
          f.service = ReportFacts::Service::kRunning;

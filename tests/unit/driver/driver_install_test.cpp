@@ -165,6 +165,37 @@ TEST_F(DriverInstallTest, SubjectAndUsageDecideTheVendor) {
   }
 }
 
+// Behind a firewall that blocks the certificate authority, revocation cannot be checked: a
+// genuine vendor signature still opens the package, and says so; nothing else changes.
+TEST_F(DriverInstallTest, AnUncheckedRevocationOpensAGenuinePackageWithANote) {
+  struct Case {
+    const char* name;
+    const wchar_t* organization;
+    bool accepted;
+  };
+  const Case kCases[] = {
+      {"NVIDIA's signature", L"NVIDIA Corporation", true},
+      {"another company's signature", L"Evil Ltd", false},
+  };
+  machine_.signature.SetRevocationReachable(false);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = std::string("MZ offline ") + c.name;
+    machine_.files.Seed(kPackage, bytes);
+    machine_.signature.Sign(bytes, c.organization, c.organization);
+    const VendorCheck check = HoldVendorSigned(kPackage, kDriverNvidia);
+    EXPECT_EQ(check.held != nullptr, c.accepted);
+    EXPECT_EQ(check.note.rfind(L"Signature valid, revocation could not be checked: the NVIDIA "
+                               L"package is signed by NVIDIA",
+                               0) == 0,
+              c.accepted)
+        << check.note;
+    EXPECT_EQ(
+        check.refused,
+        c.accepted ? L"" : L"The NVIDIA package is not signed by NVIDIA, so it was not opened.");
+  }
+}
+
 // While the check's hold lasts, no program can change, replace or delete the package.
 TEST_F(DriverInstallTest, CheckedPackageIsHeldAgainstChange) {
   NvidiaOffer();

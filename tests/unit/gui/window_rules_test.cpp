@@ -5,8 +5,10 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/font_choice.h"
+#include "gui/lattice_device.h"
 #include "gui/loop_policy.h"
 #include "gui/tray_texts.h"
 
@@ -39,6 +41,68 @@ TEST(GuiLoopPolicy, DrawsOnlyWhenSomethingVisibleChanges) {
     const LoopView& v = row.view;
     EXPECT_EQ(NextLoopAction(v), row.expected)
         << v.visible << v.minimized << v.occluded << v.surfaces << v.changing << v.lattice;
+  }
+}
+
+// A window behind others, on a locked screen or on another virtual desktop is still
+// "visible" to IsWindowVisible: each signal Windows sends hides it on its own, and the
+// window is seen again only when none holds, with one frame to refresh what it shows.
+TEST(GuiLoopPolicy, EachExposureSignalHidesTheWindowOnItsOwn) {
+  enum Signal { kLock, kUnlock, kCloak, kUncloak, kCover, kUncover };
+  struct Row {
+    const char* name;
+    std::vector<Signal> signals;
+    bool hidden, shown_again;
+  };
+  const Row rows[] = {
+      {"nothing said", {}, false, false},
+      {"locked", {kLock}, true, false},
+      {"on another virtual desktop", {kCloak}, true, false},
+      {"behind another window", {kCover}, true, false},
+      {"unlocked", {kLock, kUnlock}, false, true},
+      {"unlocked while on another desktop", {kCloak, kLock, kUnlock}, true, false},
+      {"uncovered while locked", {kCover, kLock, kUncover}, true, false},
+      {"back on this desktop after the lock ended",
+       {kLock, kCloak, kUnlock, kUncloak},
+       false,
+       true},
+      {"an unlock that was never a lock", {kUnlock}, false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    WindowExposure exposure;
+    for (const Signal s : row.signals) {
+      if (s == kLock || s == kUnlock) exposure.SessionLocked(s == kLock);
+      if (s == kCloak || s == kUncloak) exposure.Cloaked(s == kCloak);
+      if (s == kCover || s == kUncover) exposure.Covered(s == kCover);
+    }
+    EXPECT_EQ(exposure.Hidden(), row.hidden);
+    EXPECT_EQ(exposure.TakeShownAgain(), row.shown_again);
+    EXPECT_FALSE(exposure.TakeShownAgain());  // once
+    // A hidden window draws no frame even while a lattice turns on it.
+    LoopView view;
+    view.occluded = exposure.Hidden();
+    view.lattice = view.changing = true;
+    EXPECT_EQ(NextLoopAction(view), row.hidden ? LoopAction::kWait : LoopAction::kDraw);
+  }
+}
+
+// The lattice ray-marches every pixel of every frame: never on the processor that a
+// measurement runs on, whatever the device's feature level.
+TEST(GuiLatticeDevice, OnlyAGraphicsCardAtLevelTenRunsTheLattice) {
+  struct Row {
+    LatticeDevice device;
+    bool runs;
+  };
+  const Row rows[] = {
+      {{true, false}, true},
+      {{true, true}, false},
+      {{false, false}, false},
+      {{false, true}, false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(LatticeRefusal(row.device).empty(), row.runs)
+        << row.device.featureLevel10 << row.device.software;
   }
 }
 

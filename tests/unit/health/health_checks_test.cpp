@@ -68,18 +68,18 @@ class HealthChecksTest : public SimMachineTest {
 
 TEST_F(HealthChecksTest, FreshMachineListsEveryCheckInOrderAndLogsTheSummary) {
   const std::vector<HealthCheck> checks = RunHealthChecks(nullptr);
-  // 9 fixed, 22 processor, 3 storage power, 6 graphics rows for every machine, 2 storage.
-  ASSERT_EQ(checks.size(), 42u);
+  // 10 fixed, 22 processor, 3 storage power, 6 graphics rows for every machine, 2 storage.
+  ASSERT_EQ(checks.size(), 43u);
   const wchar_t* kFirst[] = {
-      L"timer.service",      L"timer.global",    L"timer.effective",       L"gpu.driver",
-      L"util.afterburner",   L"util.rtss",       L"util.afterburner-task", L"memory.pagefile",
-      L"memory.compression", L"power.CPMINCORES"};
+      L"timer.service",   L"timer.global",       L"timer.effective", L"timer.reach",
+      L"gpu.driver",      L"util.afterburner",   L"util.rtss",       L"util.afterburner-task",
+      L"memory.pagefile", L"memory.compression", L"power.CPMINCORES"};
   for (std::size_t i = 0; i < std::size(kFirst); ++i) EXPECT_EQ(checks[i].id, kFirst[i]);
-  EXPECT_EQ(checks[31].id, L"storage.ASPM");
-  EXPECT_EQ(checks[34].id, L"gpu.HAGS");
-  EXPECT_EQ(checks[39].id, L"gpu.MMPRIO");
-  EXPECT_EQ(checks[40].id, L"storage.sysmain");
-  EXPECT_EQ(checks[41].id, L"storage.trim");
+  EXPECT_EQ(checks[32].id, L"storage.ASPM");
+  EXPECT_EQ(checks[35].id, L"gpu.HAGS");
+  EXPECT_EQ(checks[40].id, L"gpu.MMPRIO");
+  EXPECT_EQ(checks[41].id, L"storage.sysmain");
+  EXPECT_EQ(checks[42].id, L"storage.trim");
   // Nothing is applied on a fresh machine: the log says how many need attention.
   const std::wstring log = Log();
   EXPECT_NE(log.find(L"  health  "), std::wstring::npos);

@@ -157,7 +157,7 @@ TEST_F(SamplerTest, BaselineCancelledBeforeItsFirstSample) {
   EXPECT_TRUE(feed_.baselines.empty());
 }
 
-TEST_F(SamplerTest, PriorityWordsAndTheThrottlingOptOut) {
+TEST_F(SamplerTest, PriorityWords) {
   struct Case {
     const char* name;
     platform::PriorityClass granted;
@@ -174,12 +174,31 @@ TEST_F(SamplerTest, PriorityWordsAndTheThrottlingOptOut) {
     machine_.timer.SetPriorityGranted(c.granted);
     EXPECT_EQ(EnterMeasurementPriority(), c.word);
   }
-  machine_.timer.SetThrottlingOptOut(false);
-  KeepTimerRequestsHonoured();  // a refusal is not an error
-  EXPECT_FALSE(machine_.timer.ThrottlingOptedOut());
-  machine_.timer.SetThrottlingOptOut(true);
-  KeepTimerRequestsHonoured();
-  EXPECT_TRUE(machine_.timer.ThrottlingOptedOut());
+}
+
+// Windows 10 refuses the timer-resolution bit and Wine both: each opt-out is asked for on
+// its own, so a refused one never costs the other, and a refusal is not an error.
+TEST_F(SamplerTest, EachThrottlingOptOutStandsAlone) {
+  using platform::Throttling;
+  struct Case {
+    const char* name;
+    bool speed_accepted, timer_accepted;
+  };
+  const Case kCases[] = {
+      {"Windows 11", true, true},
+      {"Windows 10", true, false},
+      {"Wine", false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem system(machine.system());
+    machine.timer.SetThrottlingOptOut(Throttling::kExecutionSpeed, c.speed_accepted);
+    machine.timer.SetThrottlingOptOut(Throttling::kTimerResolution, c.timer_accepted);
+    KeepTimerRequestsHonoured();
+    EXPECT_EQ(machine.timer.ThrottlingOptedOut(Throttling::kExecutionSpeed), c.speed_accepted);
+    EXPECT_EQ(machine.timer.ThrottlingOptedOut(Throttling::kTimerResolution), c.timer_accepted);
+  }
 }
 
 }  // namespace

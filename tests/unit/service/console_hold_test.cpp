@@ -55,7 +55,7 @@ TEST_F(ConsoleHoldTest, SaysSoWhenTheServiceAlsoHolds) {
   EXPECT_NE(Out().find(L"(The Veltrane service is also running; the lower of the two requests "
                        L"wins.)\n"),
             std::wstring::npos);
-  EXPECT_TRUE(machine_.timer.ThrottlingOptedOut());
+  EXPECT_TRUE(machine_.timer.ThrottlingOptedOut(platform::Throttling::kTimerResolution));
 }
 
 TEST_F(ConsoleHoldTest, TimerFailuresEndAtOnce) {

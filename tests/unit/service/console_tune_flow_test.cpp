@@ -60,9 +60,9 @@ TEST_F(ConsoleTuneFlowTest, AfterTheInstallItSaysHowToCheckAndRemove) {
   EXPECT_TRUE(
       Has(L"\nInstalled. The 'Veltrane' service (auto-start, LocalSystem) is now holding "
           L"0.5070 ms and will do so at every boot.\n"
-          L"Note: GlobalTimerResolutionRequests is set, so this request applies "
-          L"system-wide rather than only per-process once the machine has rebooted with "
-          L"the flag present. The service itself is already holding the resolution now.\n"
+          L"Note: GlobalTimerResolutionRequests is set, but only some Windows builds "
+          L"honour it, and only after a restart. Whether other programs get the held "
+          L"period is measured above; --status measures it again after the restart.\n"
           L"Check anytime with:  Veltrane.exe --status\n"
           L"Remove with:          Veltrane.exe --uninstall\n"
           L"Skipping PPM tweaks (--no-ppm).\n"

@@ -23,7 +23,8 @@ TEST_F(ServiceStatusTest, NothingInstalled) {
   EXPECT_EQ(TimerLines(),
             L"Current timer resolution: 15.6250 ms (kernel range 0.5000-15.6250 ms)\n"
             L"GlobalTimerResolutionRequests: <not set> (per-process only)\n"
-            L"Service: not installed. Run Veltrane.exe to benchmark and install it.\n");
+            L"Service: not installed. Run Veltrane.exe to benchmark and install it.\n"
+            L"Held period: nothing is held\n");
 }
 
 TEST_F(ServiceStatusTest, RunningServiceLineComparesRequestAndKernel) {

@@ -98,7 +98,7 @@ TEST_F(TimerServiceTest, LogsWhatTheKernelReportsWhileHolding) {
   EXPECT_EQ(Product(L"AppliedResolution"), 5000u);
   EXPECT_NE(Log().find(L"service: holding resolution 5070 (0.5070 ms); kernel reports 0.5000 ms"),
             std::wstring::npos);
-  EXPECT_TRUE(machine_.timer.ThrottlingOptedOut());
+  EXPECT_TRUE(machine_.timer.ThrottlingOptedOut(platform::Throttling::kTimerResolution));
 }
 
 TEST_F(TimerServiceTest, RunningAcceptsStopAndShutdownOnly) {

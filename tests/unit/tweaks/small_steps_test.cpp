@@ -89,6 +89,37 @@ TEST_F(SmallStepsTest, TheRestorePointRowSaysWhatSystemRestoreDid) {
   }
 }
 
+// COM security is the process's once, and whatever uses COM first (the window's folder
+// picker) fixes it: set at process start it still lets System Restore call back; set late it
+// is refused with RPC_E_TOO_LATE, which the log names, and so is the restore point.
+TEST_F(SmallStepsTest, CallbackSecuritySetAtStartOutlastsALaterComUser) {
+  struct Case {
+    const char* name;
+    bool com_used_before_start;
+    bool made;
+    bool too_late_logged;
+  };
+  const Case kCases[] = {
+      {"set at start, then the folder picker", false, true, false},
+      {"the folder picker came first", true, false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine m;
+    platform::ScopedSystem guard(m.system());
+    m.tools.Install();
+    if (c.com_used_before_start) m.system_restore.UseComFirst();
+    AllowRestorePointCallbacks();
+    m.system_restore.UseComFirst();
+    std::wstring message;
+    EXPECT_EQ(CreateRestorePoint(message), c.made) << message;
+    EXPECT_EQ(m.system_restore.point_count(), c.made ? 1u : 0u);
+    const auto log = m.files.ReadAll(L"C:\\ProgramData\\Veltrane\\Veltrane.log");
+    const std::string text = log.ok() ? std::string(log->begin(), log->end()) : std::string();
+    EXPECT_EQ(text.find("(RPC_E_TOO_LATE)") != std::string::npos, c.too_late_logged);
+  }
+}
+
 TEST_F(SmallStepsTest, TheWriteCacheCountsDrivesByWhatTheyAllow) {
   using Drive = platform::SimDiskCache::Drive;
   struct Case {
