@@ -7,6 +7,7 @@
 #include "app/output.h"
 #include "app/product.h"
 #include "health/hardening_backup.h"
+#include "health/login_entry.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/registry.h"
@@ -19,8 +20,6 @@
 #include "service/step_restores.h"
 
 namespace {
-
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Whether either timer service is there; nullopt (reported) when that cannot be told:
 // only "does not exist" means not installed.
@@ -121,6 +120,7 @@ bool UninstallTimerService() {
                kProductKey));
   }
   RemoveInstalledCopy();
-  (void)sys.registry.DeleteValue({platform::Hive::kCurrentUser, kRunKey, kProductName});
+  // The sign-in task would start a copy that is gone; the Run value of older versions too.
+  UpdateLoginEntry(false);
   return services_removed;
 }
