@@ -34,6 +34,7 @@
 #include "health/drift_repair.h"
 #include "health/hardening.h"
 #include "health/health_checks.h"
+#include "health/login_entry.h"
 #include "service/service_control.h"
 #include "support/utf.h"
 #include "update/take_over.h"
@@ -815,6 +816,10 @@ int RunGui(const Options& options, const Arguments& args) {
       return options.tray ? 0 : HandOffToRunningCopy();
     AppendLog(L"The single-instance lock could not be created.");
   }
+  // Once the user has answered: an older version's Run value makes way for the logon task,
+  // which follows the installed copy once there is one.
+  if (const MonitorSettings settings = LoadMonitorSettings(); settings.startupAsked)
+    UpdateLoginEntry(settings.launchAtLogin);
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
   {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "gui/recording_canvas.h"
 #include "scheduler_fakes.h"
 
 namespace gui {
@@ -75,7 +76,10 @@ class FakeWindowHost final : public WindowHost {
   double Now() const override { return static_cast<double>(tick) / 1000.0; }
   bool CopyToClipboard(const std::wstring&) override { return true; }
   std::wstring OpenWithShell(const std::wstring&) override { return {}; }
-  std::wstring RestartComputer() override { return {}; }
+  std::wstring RestartComputer() override {
+    Note(L"restart");
+    return {};
+  }
   void Log(const std::wstring&) override {}
   std::wstring LogPath() const override { return L"C:\\veltrane.log"; }
   void SaveSettings(const MonitorSettings& s) override { Note(L"save " + Toggles(s)); }
@@ -161,6 +165,24 @@ struct Core {
     Drain();
     host.log.clear();
   }
+  // A click on the control labelled `label` of the screen now drawn, a second after the
+  // last, as a user makes it at 96 DPI.
+  void Click(std::string_view label) {
+    RecordingCanvas canvas;
+    MonitorSettings shown;
+    do {
+      canvas.Clear();
+      seconds += 0.05;
+      steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, {}, {&shown, nullptr, 0});
+    } while (steps.Transitioning());
+    const auto call = canvas.FindText(label);
+    ASSERT_TRUE(call) << "no control labelled " << label;
+    const int x = static_cast<int>(call->rect.x + 4);
+    const int y = static_cast<int>(call->rect.y + call->rect.height / 2);
+    host.tick += 1000;
+    core.OnPointerDown(x, y, 96.0f);
+    core.OnPointerUp(x, y, 96.0f);
+  }
   // A step that runs until the test ends.
   void RunStep() {
     f.host.memory = [this](Feed&) { return gate.Pass(0); };
@@ -182,6 +204,7 @@ struct Core {
   UpdateWorker updates{updateHost};
   FakeWindowHost host;
   int applies = 0;
+  double seconds = 0;
   AppCore core;
 };
 
@@ -485,6 +508,19 @@ TEST(GuiAppCore, ShutdownWaitsForRunningSteps) {
   EXPECT_EQ(c.host.log,
             L"shutdown blocked: Veltrane is changing Windows settings. Let the step finish so none "
             L"is left half done.; shutdown free");
+}
+
+// A restart without a time-out shows Windows' own message nowhere: the firmware advice is
+// shown in the window first, and the restart comes once it was read.
+TEST(GuiAppCore, RestartShowsTheFirmwareAdviceFirst) {
+  Core c(Answered());
+  c.Started();
+  c.steps.scheduler().ShowReview();
+  c.Click("Restart computer");
+  c.Click("Restart now");
+  EXPECT_EQ(c.host.log,
+            L"tell Veltrane: restarting. In BIOS, lock the CPU multiplier, disable deep C-states, "
+            L"enable XMP or DOCP, and turn on Above 4G if you want Resizable BAR.; restart");
 }
 
 }  // namespace

@@ -170,13 +170,13 @@ TEST_F(MonitorSettingsTest, SignInStartsTheInstalledCopyElevatedInTheTray) {
                                          : std::string("MZ"));
     }
     machine_.files.Seed(running, SimFiles::VersionedBytes(c.runningVersion));
+    MonitorSettings off;
+    off.launchAtLogin = false;
+    SaveMonitorSettings(off);
     // What earlier versions left behind.
     machine_.registry.Seed(
         {Hive::kCurrentUser, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane"},
         L"\"" + running + L"\"");
-    MonitorSettings off;
-    off.launchAtLogin = false;
-    SaveMonitorSettings(off);
     EXPECT_EQ(PreferredExecutablePath(), c.preferred);
     UpdateLoginEntry(true);
     EXPECT_EQ(RunEntry(), std::nullopt);
