@@ -1,7 +1,7 @@
 #include "afterburner/logon_task.h"
 
+#include "app/task_user.h"
 #include "app/task_xml.h"
-#include "platform/account.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 
@@ -13,12 +13,12 @@ std::wstring LogonTaskXml(const std::wstring& user, const std::wstring& command,
 
 bool CreateLogonTask(const std::wstring& name, const std::wstring& command,
                      const std::wstring& arguments) {
-  // The task runs for this user only; without a name for it there is no task.
-  const auto user = platform::Sys().account.CurrentUser();
-  if (!user || user->empty()) return false;
+  // The task runs for the signed-in user only; without a name for them there is no task.
+  const std::wstring user = LogonTaskUser();
+  if (user.empty()) return false;
   // Registered from the text itself: the task runs with the highest rights at every
   // logon, and a definition file would give another program a moment to swap the command.
-  return RegisterTask(name, LogonTaskXml(*user, command, arguments),
+  return RegisterTask(name, LogonTaskXml(user, command, arguments),
                       platform::TaskRunAs::kLoggedOnUser);
 }
 

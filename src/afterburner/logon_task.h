@@ -10,8 +10,9 @@
 // The task definition as Task Scheduler reads it. `user` is "DOMAIN\\name".
 std::wstring LogonTaskXml(const std::wstring& user, const std::wstring& command,
                           const std::wstring& arguments);
-// Registers (or replaces) a task that runs `command` at the current user's logon with the
-// highest rights available. True when Task Scheduler accepted it; a refusal is logged.
+// Registers (or replaces) a task that runs `command` at the signed-in user's logon
+// (LogonTaskUser) with the highest rights available. True when Task Scheduler accepted it;
+// a refusal is logged.
 bool CreateLogonTask(const std::wstring& name, const std::wstring& command,
                      const std::wstring& arguments);
 // Asks Windows to run `exePath` on the high-performance GPU (the current user's DirectX

@@ -38,6 +38,14 @@ bool RelaunchElevated(const Arguments& args) {
   return sys.shell.RunElevated(sys.environment.ExecutablePath(), ElevationParameters(args));
 }
 
+std::optional<std::uint32_t> RunElevatedCopy(const Arguments& args) {
+  auto& sys = platform::Sys();
+  const auto code =
+      sys.shell.RunElevatedAndWait(sys.environment.ExecutablePath(), ElevationParameters(args));
+  if (!code) return std::nullopt;
+  return *code;
+}
+
 Arguments WithElevatedFlag(const Arguments& args) {
   Arguments copy = args;
   copy.push_back(L"--elevated");
@@ -54,9 +62,10 @@ int EnsureElevated(const Options& options, const Arguments& args, bool& relaunch
     return 1;
   }
   PrintInfo(Format(L"Requesting administrator privileges (approve the UAC prompt)..."));
-  if (RelaunchElevated(WithElevatedFlag(args))) {
+  // Waited for: the command's caller reads the elevated copy's verdict, not this one's.
+  if (const auto code = RunElevatedCopy(WithElevatedFlag(args))) {
     relaunched = true;
-    return 0;
+    return static_cast<int>(*code);
   }
   PrintError(Format(L"%ls", kElevationDeclinedLine));
   return 1;

@@ -2,6 +2,8 @@
 // shell's "runas" verb.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/options.h"
@@ -20,8 +22,11 @@ std::wstring ElevationParameters(const Arguments& args);
 // Starts this executable again elevated with `args`; true when the shell accepted. The
 // elevated copy is not waited for.
 bool RelaunchElevated(const Arguments& args);
+// The same start, waited for: the elevated copy's exit code, or nothing when the shell
+// refused (the prompt was declined).
+std::optional<std::uint32_t> RunElevatedCopy(const Arguments& args);
 // `args` with "--elevated" appended, which marks the relaunched copy.
 Arguments WithElevatedFlag(const Arguments& args);
-// The console dispatcher's elevation step: -1 to go on (already elevated), 0 when an
-// elevated copy was started (`relaunched` set), 1 when elevation failed.
+// The console dispatcher's elevation step: -1 to go on (already elevated), the elevated
+// copy's exit code when one ran (`relaunched` set), 1 when elevation failed.
 int EnsureElevated(const Options& options, const Arguments& args, bool& relaunched);

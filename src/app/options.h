@@ -43,6 +43,8 @@ struct Options {
   bool passesSet = false;
   bool verifySet = false;
   bool show = false;
+  // The sign-in start's own mark: only it may open in the tray.
+  bool tray = false;
   bool measured = false;
 };
 

@@ -60,6 +60,7 @@ constexpr FlagSwitch kFlagSwitches[] = {
     {L"--no-pause", &Options::noPause},
     {L"--elevated", &Options::elevated},
     {L"--show", &Options::show},
+    {L"--tray", &Options::tray},
     {L"--measured", &Options::measured},
 };
 

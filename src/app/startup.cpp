@@ -42,7 +42,15 @@ int ElevateOrExit(const Options& options, const Arguments& args, bool console) {
                            platform::MessageIcon::kError);
     return 1;
   }
-  if (RelaunchElevated(WithElevatedFlag(args))) return 0;
+  if (console) {
+    // The prompt (or script) waits on this copy, so it waits on the elevated one and ends
+    // with its exit code. Windows makes the requester the elevated copy's parent, so
+    // holding the prompt's console here lets that copy write to it.
+    AttachParentConsole();
+    if (const auto code = RunElevatedCopy(WithElevatedFlag(args))) return static_cast<int>(*code);
+  } else if (RelaunchElevated(WithElevatedFlag(args))) {
+    return 0;
+  }
   ReportElevationFailure(console, kElevationDeclinedLine,
                          L"Veltrane must run as administrator. Approve the UAC prompt and try "
                          L"again.",

@@ -2,6 +2,7 @@
 
 #include "app/output.h"
 #include "app/product.h"
+#include "health/login_entry.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/task_scheduler.h"
@@ -14,8 +15,6 @@
 #include "tweaks/small_steps.h"
 
 namespace {
-
-constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 // Every value the product changed, from its one record each. False when something recorded
 // could not be put back.
@@ -51,6 +50,7 @@ bool UninstallTimerService() {
                kProductKey));
   }
   RemoveInstalledCopy();
-  (void)sys.registry.DeleteValue({platform::Hive::kCurrentUser, kRunKey, kProductName});
+  // The sign-in task would start a copy that is gone; the Run value of older versions too.
+  UpdateLoginEntry(false);
   return servicesRemoved;
 }

@@ -4,6 +4,7 @@
 
 #include "app/product.h"
 #include "gui/loop_policy.h"
+#include "gui/restart_advice.h"
 #include "gui/window_policy.h"
 #include "health/health_summary.h"
 
@@ -17,6 +18,8 @@ constexpr wchar_t kMaintainQuestion[] =
     L"minute. You can change this later from Settings, the tray menu, or the home screen.";
 constexpr wchar_t kStopStepsQuestion[] =
     L"Steps are still running. Closing Veltrane stops them.\n\nStop them and close?";
+constexpr wchar_t kShutdownReason[] =
+    L"Veltrane is changing Windows settings. Let the step finish so none is left half done.";
 constexpr wchar_t kUpdateWhileRunning[] =
     L"Steps are still running. Install the update when they have finished.";
 
@@ -30,18 +33,18 @@ float Dips(int pixels, float dpi) { return static_cast<float>(pixels) * 96.0f / 
 }  // namespace
 
 AppCore::AppCore(WindowHost& host, StepWindow& steps, UpdateWorker& updates,
-                 MonitorSettings settings, bool assumeYes, bool showRequested)
+                 MonitorSettings settings, bool assumeYes, bool signInStart)
     : host_(host),
       steps_(steps),
       updates_(updates),
       settings_(std::move(settings)),
       assumeYes_(assumeYes),
-      showRequested_(showRequested) {}
+      signInStart_(signInStart) {}
 
 bool AppCore::Start() {
   AddTray();
   steps_.Start();
-  const StartupPlan plan = PlanStartup(settings_, assumeYes_, showRequested_, trayAdded_);
+  const StartupPlan plan = PlanStartup(settings_, assumeYes_, signInStart_, trayAdded_);
   if (plan.show == StartupPlan::Show::kNormal) ShowAndFocus();
   if (plan.show == StartupPlan::Show::kMinimized) host_.Show(Showing::kMinimizedInactive);
   host_.StartTimer(WindowTimer::kMonitor, kMonitorTickMs);
@@ -108,7 +111,17 @@ bool AppCore::AfterModal() {
 
 void AppCore::ShowAndFocus() {
   host_.Show(Showing::kNormal);
+  // Windows gives the foreground only to a program the user is working in, or one it was
+  // handed to; otherwise the taskbar button asks for the user's attention instead.
+  if (!host_.TakeForeground()) host_.FlashTaskbar();
   dirty_ = true;
+}
+
+void AppCore::BlockShutdownWhileStepsRun() {
+  const bool active = steps_.Active();
+  if (active == shutdownBlocked_) return;
+  shutdownBlocked_ = active;
+  host_.BlockShutdown(active ? kShutdownReason : L"");
 }
 
 TrayLook AppCore::Look() const {
@@ -234,6 +247,7 @@ void AppCore::Poll() {
 }
 
 void AppCore::PollUpdateAndReport() {
+  BlockShutdownWhileStepsRun();
   const std::wstring progress = updates_.ApplyProgress();
   const bool updateChanged = progress != shownUpdateProgress_;
   shownUpdateProgress_ = progress;
@@ -370,6 +384,9 @@ void AppCore::Carry(const WindowActions& actions) {
     if (!error.empty()) host_.Log(error);
   }
   if (actions.restart) {
+    // Windows shows no message for a restart without a time-out: the advice comes first.
+    Modal([&] { host_.Tell(Notice::kInformation, kRestartAdvice); });
+    if (!AfterModal()) return;
     const std::wstring error = host_.RestartComputer();
     if (!error.empty()) {
       host_.Log(L"Restart: " + error);

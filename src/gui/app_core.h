@@ -38,9 +38,9 @@ enum VirtualKey : unsigned {
 
 class AppCore {
  public:
-  // `assumeYes` is --yes, `showRequested` --show.
+  // `assumeYes` is --yes, `signInStart` the sign-in task's --tray without --show.
   AppCore(WindowHost& host, StepWindow& steps, UpdateWorker& updates, MonitorSettings settings,
-          bool assumeYes, bool showRequested);
+          bool assumeYes, bool signInStart);
 
   // Once the window exists: the tray icon, the first show, the timers, the first scan and
   // update check, then the first-start questions. False when the window went meanwhile.
@@ -57,6 +57,8 @@ class AppCore {
   void OnTrayCommand(TrayCommand command);
   void OnBalloonClick();
   void ShowAndFocus();
+  // Windows asks whether the session may end: not while steps run.
+  bool OnQueryEndSession() const { return !steps_.Active(); }
 
   void OnMonitorTick();
   void OnBlinkTick();
@@ -97,6 +99,8 @@ class AppCore {
   void AddTray();
   void UpdateTray();
   void AskFirstStartQuestions(bool askStartup, bool askMaintain);
+  // Holds a shutdown back while steps run, and lets it go when they end.
+  void BlockShutdownWhileStepsRun();
   void OnUpdateTick();
   // The user answered the update's question: the icon stops asking for attention.
   void EndUpdatePending();
@@ -122,8 +126,9 @@ class AppCore {
   StepWindow& steps_;
   UpdateWorker& updates_;
   MonitorSettings settings_;
-  const bool assumeYes_, showRequested_;
+  const bool assumeYes_, signInStart_;
   bool trayAdded_ = false;
+  bool shutdownBlocked_ = false;
   bool dirty_ = true;
   int modalDepth_ = 0;  // boxes open now
   MonitorClock clock_;

@@ -32,7 +32,7 @@ enum class Notice { kInformation, kWarning };
 enum class WindowTimer { kMonitor, kBlink };
 
 enum class Showing {
-  kNormal,  // shown (restored when minimised) and in front
+  kNormal,  // shown (restored when minimised)
   kHidden,  // to the tray
   kMinimized,
   kMinimizedInactive,  // a start in the taskbar, without taking the focus
@@ -44,6 +44,13 @@ class WindowHost {
 
   // The window. Destroy ends the program's loop; Alive turns false once it is done.
   virtual void Show(Showing how) = 0;
+  // Brings the shown window to the front: false when Windows refused (another program has
+  // the foreground and this one was not allowed to take it).
+  virtual bool TakeForeground() = 0;
+  // Flashes the taskbar button until the user comes to the window.
+  virtual void FlashTaskbar() = 0;
+  // While steps run, a shutdown waits with this reason shown; an empty reason lets it go.
+  virtual void BlockShutdown(const std::wstring& reason) = 0;
   virtual void Destroy() = 0;
   virtual void PostClose() = 0;
   virtual bool Alive() const = 0;

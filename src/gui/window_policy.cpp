@@ -2,15 +2,14 @@
 
 namespace gui {
 
-StartupPlan PlanStartup(const MonitorSettings& settings, bool assumeYes, bool showRequested,
+StartupPlan PlanStartup(const MonitorSettings& settings, bool assumeYes, bool signInStart,
                         bool trayIcon) {
   StartupPlan plan;
   plan.askStartup = !settings.startupAsked && !assumeYes;
   plan.askMaintain = !settings.maintainAsked && !assumeYes;
-  // Starting in the tray is the user's answer to the first-start dialog; until it was
-  // given, and whenever the window was asked for, it shows.
-  const bool inTray =
-      settings.startMinimized && settings.startupAsked && !assumeYes && !showRequested;
+  // Starting in the tray is the user's answer to the first-start dialog, and it holds for
+  // the start at sign-in only: a double-click that opened nothing would look broken.
+  const bool inTray = settings.startMinimized && settings.startupAsked && !assumeYes && signInStart;
   if (inTray) plan.show = trayIcon ? StartupPlan::Show::kHidden : StartupPlan::Show::kMinimized;
   return plan;
 }

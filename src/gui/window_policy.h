@@ -14,10 +14,10 @@ struct StartupPlan {
   bool askMaintain = false;  // the maintain question
 };
 
-// `assumeYes` is --yes (the questions take their defaults), `showRequested` is --show (a
-// relaunch after an update, or the user's second start), `trayIcon` whether the icon was
-// added.
-StartupPlan PlanStartup(const MonitorSettings& settings, bool assumeYes, bool showRequested,
+// `assumeYes` is --yes (the questions take their defaults), `signInStart` is the sign-in
+// task's --tray without --show (every start by the user shows the window), `trayIcon`
+// whether the icon was added.
+StartupPlan PlanStartup(const MonitorSettings& settings, bool assumeYes, bool signInStart,
                         bool trayIcon);
 
 enum class CloseAction { kClose, kHideToTray, kMinimize, kAskFirst };

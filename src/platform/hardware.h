@@ -15,7 +15,8 @@ class Hardware {
   // The 48 bytes of CPUID leaves 0x80000002-0x80000004 as the processor gives them
   // (padding blanks and NULs included); empty when leaf 0x80000000 reports fewer leaves.
   virtual std::string CpuBrandBytes() = 0;
-  // GetSystemInfo's processor count.
+  // GetActiveProcessorCount(ALL_PROCESSOR_GROUPS): the processors of every group, one
+  // record each in Power's ProcessorInformation.
   virtual std::uint32_t LogicalProcessorCount() = 0;
   // GetSystemCpuSetInformation for this process: the efficiency class of every CPU-set
   // record. kUnsupported when kernel32 lacks the function.

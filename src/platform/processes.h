@@ -68,7 +68,8 @@ class Processes {
   virtual std::vector<Entry> List() = 0;
   // TerminateProcess with `exit_code`. kNotFound when no such process runs.
   virtual support::Status Terminate(std::uint32_t id, std::uint32_t exit_code) = 0;
-  // Waits up to `timeout_ms` for the process to end and returns its exit code. kTimeout
+  // Waits up to `timeout_ms` for the process to end and returns its exit code; the handle
+  // kept since Start is closed then, so an ended process is waited for once. kTimeout
   // (258) when it still runs: it is left alone. kNotFound for an unknown process.
   virtual support::Result<std::uint32_t> Wait(std::uint32_t id, std::uint32_t timeout_ms) = 0;
 };

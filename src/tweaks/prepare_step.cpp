@@ -4,6 +4,7 @@
 
 #include "app/command_runner.h"
 #include "app/output.h"
+#include "platform/environment.h"
 #include "platform/system.h"
 #include "platform/system_restore.h"
 #include "tweaks/backup_names.h"
@@ -93,6 +94,20 @@ bool ApplyPrepare() {
   return ApplyPrepare(restorePointMade);
 }
 
+namespace {
+
+// "D:" for Windows on D:. GetSystemDirectoryW, never %SystemDrive%, which is the user's
+// to set; "C:" when the folder does not start with a drive letter.
+std::wstring SystemDrive() {
+  const std::wstring folder = platform::Sys().environment.SystemDirectory();
+  const bool lettered =
+      folder.size() >= 2 && folder[1] == L':' &&
+      ((folder[0] >= L'A' && folder[0] <= L'Z') || (folder[0] >= L'a' && folder[0] <= L'z'));
+  return lettered ? folder.substr(0, 2) : std::wstring(L"C:");
+}
+
+}  // namespace
+
 bool ApplyPrepare(bool& restorePointMade) {
   std::vector<TweakRow> rows = PrepareRows();
   OpenStep(L"Prepare",
@@ -101,10 +116,10 @@ bool ApplyPrepare(bool& restorePointMade) {
            kTag, L"creating a System Restore point", rows, 1000);
   StartRow(rows, 0);
   DwellPause(1400);
-  const bool enabled = RunPowerShell(
-                           L"Enable-ComputerRestore -Drive 'C:\\' -ErrorAction "
-                           L"SilentlyContinue",
-                           kEnableRestoreTimeoutMs) == 0;
+  // Restore points need protection on the drive Windows is on, whichever letter it has.
+  const bool enabled = RunPowerShell(L"Enable-ComputerRestore -Drive '" + SystemDrive() +
+                                         L"\\' -ErrorAction SilentlyContinue",
+                                     kEnableRestoreTimeoutMs) == 0;
   const std::wstring protection = enabled
                                       ? L"System Protection enabled (or already on)"
                                       : L"Enable-ComputerRestore returned a warning; continuing";

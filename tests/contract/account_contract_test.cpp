@@ -1,6 +1,8 @@
 // Account: the user the program runs as, written the way Task Scheduler takes it.
 #include <gtest/gtest.h>
 
+#include <cwctype>
+
 #include "contract/contract_system.h"
 #include "platform/account.h"
 
@@ -14,6 +16,22 @@ TEST(AccountContract, CurrentUserIsDomainBackslashName) {
   EXPECT_GT(slash, 0u);
   EXPECT_LT(slash + 1, user->size());
   EXPECT_EQ(user->find(L'\\', slash + 1), std::wstring::npos);
+}
+
+std::wstring Folded(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+  return text;
+}
+
+// Nobody elevated here with someone else's credentials, so the session's user is the
+// token's own, spelled the same way.
+TEST(AccountContract, SessionUserIsTheTokenUserHere) {
+  auto& account = contract::ContractSystem().account;
+  const auto session = account.SessionUser();
+  ASSERT_TRUE(session.ok()) << session.error().win32_error;
+  const auto token = account.CurrentUser();
+  ASSERT_TRUE(token.ok());
+  EXPECT_EQ(Folded(*session), Folded(*token));
 }
 
 }  // namespace

@@ -113,6 +113,10 @@ TEST_F(ProcessesContract, WaitGivesTheExitCodeEvenAfterTheEnd) {
   const auto ended = sys_.processes.Wait(*started, 30000);
   ASSERT_TRUE(ended.ok());
   EXPECT_EQ(*ended, 7u);
+  // The wait that read the end let the handle go: nothing keeps the ended process.
+  const auto again = sys_.processes.Wait(*started, 0);
+  ASSERT_FALSE(again.ok());
+  EXPECT_EQ(again.error().code, ErrorCode::kNotFound);
   EXPECT_EQ(sys_.processes.Terminate(0xFFFFFFF0u, 1).error().code, ErrorCode::kNotFound);
   EXPECT_EQ(sys_.processes.Start(L"\"" + dir_ + L"\\missing.exe\"", L"", true).error().code,
             ErrorCode::kNotFound);

@@ -129,6 +129,14 @@ if answer_box; then pass "the start-up dialog is answered with OK"; else fail "t
 if answer_box; then pass "the maintain question is answered Yes"; else fail "the maintain question is answered Yes"; fi
 expect_eq "the ticked box starts with Windows" 1 "$(monitor_value LaunchAtLogin)"
 expect_eq "the start-up question is not asked again" 1 "$(monitor_value StartupAsked)"
+# A Run entry starts with the filtered token and would meet a UAC prompt at every sign-in:
+# the start is a logon task instead, which Task Scheduler took.
+run_value=$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Run' /v Veltrane 2>/dev/null |
+  tr -d '\r' | grep -c Veltrane)
+expect_eq "starting with Windows writes no Run value" 0 "$run_value"
+expect_eq "and Task Scheduler took the sign-in task" "" \
+  "$(grep -a 'refused the task Veltrane Logon\|no sign-in task\|No signed-in user' \
+    "$VELTRANE_LOG" | tr -d '\r')"
 expect_eq "Yes maintains the timing" 1 "$(monitor_value MaintainTiming)"
 
 size=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')

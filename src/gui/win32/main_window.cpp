@@ -23,6 +23,7 @@
 #include "gui/real_host.h"
 #include "gui/step_policy.h"
 #include "gui/step_window.h"
+#include "gui/tray_events.h"
 #include "gui/win32/clipboard.h"
 #include "gui/win32/drawing_layer.h"
 #include "gui/win32/folder_picker.h"
@@ -33,6 +34,7 @@
 #include "gui/win32/tray_icons.h"
 #include "health/drift_repair.h"
 #include "health/health_checks.h"
+#include "health/login_entry.h"
 #include "service/service_control.h"
 #include "support/utf.h"
 #include "update/take_over.h"
@@ -57,6 +59,9 @@ constexpr double kFadeSeconds = 0.7;
 constexpr DWORD kDwmDarkMode = 20, kDwmBorderColour = 34, kDwmCaptionColour = 35;
 constexpr COLORREF kNavyColourRef = 0x00381607;
 constexpr int kStartupDialog = 100, kStartupCheckBox = 1001;
+// Balloons wait while the user is in quiet time (focus assist, a full-screen game); the
+// number stands in for the SDK name some toolchains lack.
+constexpr DWORD kRespectQuietTime = 0x00000080;  // NIIF_RESPECT_QUIET_TIME
 
 // OK answers with the check box, Cancel with "yes" as the box starts ticked.
 INT_PTR CALLBACK StartupDialogProcedure(HWND dialog, UINT message, WPARAM w, LPARAM) {
@@ -130,7 +135,8 @@ class App final : public WindowHost {
         steps_(host_, runner_clock_, sink_),
         updates_(host_),
         repair_host_(*this),
-        core_(*this, steps_, updates_, LoadMonitorSettings(), options.assumeYes, options.show) {}
+        core_(*this, steps_, updates_, LoadMonitorSettings(), options.assumeYes,
+              options.tray && !options.show) {}
   ~App() override;
 
   // 0 on a normal end, 1 when the drawing layer cannot start, 2 when a new release must be
@@ -139,6 +145,9 @@ class App final : public WindowHost {
 
   // WindowHost
   void Show(Showing how) override;
+  bool TakeForeground() override { return ::SetForegroundWindow(window_) != FALSE; }
+  void FlashTaskbar() override;
+  void BlockShutdown(const std::wstring& reason) override;
   void Destroy() override {
     if (window_ != nullptr) ::DestroyWindow(window_);
   }
@@ -180,7 +189,13 @@ class App final : public WindowHost {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM w, LPARAM l);
-  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  // `window` is the procedure's own: window_ is cleared at WM_DESTROY, and messages still
+  // come after it (WM_NCDESTROY) that the default procedure must get with the real handle.
+  LRESULT Handle(HWND window, UINT message, WPARAM w, LPARAM l);
+  LRESULT OnTrayCallback(WPARAM w, LPARAM l);
+  // The exit path: every worker stops and is joined, and a timer service a measurement
+  // stopped is started again. Runs once, from the end of the session or the end of the run.
+  void FinishRun();
   static UINT_PTR TimerId(WindowTimer timer) {
     return timer == WindowTimer::kMonitor ? kMonitorTimer : kBlinkTimer;
   }
@@ -208,6 +223,9 @@ class App final : public WindowHost {
   DrawingLayer drawing_;
   WindowExposure exposure_;
   SessionSignals session_;
+  bool finished_ = false;
+  // Where the shell placed the icon that asked for the menu, in screen pixels.
+  std::optional<POINT> tray_anchor_;
   UINT taskbar_created_ = 0, show_message_ = 0, replace_message_ = 0;
 
   // The health scan runs on its own thread and posts when done; the results are shared
@@ -289,7 +307,9 @@ void WindowRepairHost::StartStep(const std::wstring& stepKey, std::uint32_t reso
 
 void WindowRepairHost::StartBackgroundScan() { app_.StartHealthScan(); }
 
-App::~App() {
+void App::FinishRun() {
+  if (finished_) return;
+  finished_ = true;
   cancel_ = true;
   post_target_ = nullptr;
   updates_.Shutdown();
@@ -297,6 +317,10 @@ App::~App() {
   // Every worker stops and is joined; a service a measurement stopped is started again,
   // unless a new release is taking this copy's place.
   steps_.scheduler().Exit(updates_.RestartPending());
+}
+
+App::~App() {
+  FinishRun();
   // Device objects go before COM; the window before its icons.
   drawing_.ReleaseAll();
   if (window_ != nullptr) ::DestroyWindow(window_);
@@ -365,16 +389,18 @@ NOTIFYICONDATAW App::TrayRecord(UINT flags, const TrayLook* look) {
 }
 
 bool App::AddTray(const TrayLook& look) {
-  NOTIFYICONDATAW data = TrayRecord(NIF_MESSAGE | NIF_ICON | NIF_TIP, &look);
+  // Version 4 brings the keyboard (NIN_KEYSELECT, WM_CONTEXTMENU) and the icon's place;
+  // without NIF_SHOWTIP it would also drop the standard tooltip.
+  NOTIFYICONDATAW data = TrayRecord(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP, &look);
   data.uCallbackMessage = kTrayCallback;
   if (::Shell_NotifyIconW(NIM_ADD, &data) == FALSE) return false;
-  data.uVersion = NOTIFYICON_VERSION;
+  data.uVersion = NOTIFYICON_VERSION_4;
   ::Shell_NotifyIconW(NIM_SETVERSION, &data);
   return true;
 }
 
 void App::ModifyTray(const TrayLook& look) {
-  NOTIFYICONDATAW data = TrayRecord(NIF_TIP | NIF_ICON, &look);
+  NOTIFYICONDATAW data = TrayRecord(NIF_TIP | NIF_ICON | NIF_SHOWTIP, &look);
   ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
@@ -385,7 +411,7 @@ void App::RemoveTray() {
 
 void App::Balloon(const std::wstring& title, const std::wstring& text, Notice icon) {
   NOTIFYICONDATAW data = TrayRecord(NIF_INFO, nullptr);
-  data.dwInfoFlags = icon == Notice::kWarning ? NIIF_WARNING : NIIF_INFO;
+  data.dwInfoFlags = (icon == Notice::kWarning ? NIIF_WARNING : NIIF_INFO) | kRespectQuietTime;
   wcsncpy_s(data.szInfoTitle, ARRAYSIZE(data.szInfoTitle), title.c_str(), _TRUNCATE);
   wcsncpy_s(data.szInfo, ARRAYSIZE(data.szInfo), text.c_str(), _TRUNCATE);
   ::Shell_NotifyIconW(NIM_MODIFY, &data);
@@ -399,13 +425,19 @@ std::optional<std::size_t> App::TrayMenu(const std::vector<std::wstring>& labels
     if (i + 1 == labels.size()) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(menu, MF_STRING, i + 1, labels[i].c_str());
   }
-  POINT cursor{};
-  ::GetCursorPos(&cursor);
+  // At the icon the shell named (the keyboard has no cursor there), else at the cursor.
+  POINT at{};
+  if (tray_anchor_) {
+    at = *tray_anchor_;
+  } else {
+    ::GetCursorPos(&at);
+  }
   // Without the foreground the menu would not close when the user clicks elsewhere.
   ::SetForegroundWindow(window_);
-  const UINT chosen =
-      static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
-                                         cursor.x, cursor.y, 0, window_, nullptr));
+  const UINT chosen = static_cast<UINT>(::TrackPopupMenu(
+      menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, 0, window_, nullptr));
+  // The documented way to make the next click outside a tray menu close it.
+  ::PostMessageW(window_, WM_NULL, 0, 0);
   ::DestroyMenu(menu);
   if (chosen == 0) return std::nullopt;
   return chosen - 1;
@@ -447,7 +479,6 @@ void App::Show(Showing how) {
   switch (how) {
     case Showing::kNormal:
       ::ShowWindow(window_, ::IsIconic(window_) ? SW_RESTORE : SW_SHOW);
-      ::SetForegroundWindow(window_);
       return;
     case Showing::kHidden:
       ::ShowWindow(window_, SW_HIDE);
@@ -458,6 +489,22 @@ void App::Show(Showing how) {
     case Showing::kMinimizedInactive:
       ::ShowWindow(window_, SW_SHOWMINNOACTIVE);
       return;
+  }
+}
+
+void App::FlashTaskbar() {
+  FLASHWINFO flash{};
+  flash.cbSize = sizeof(flash);
+  flash.hwnd = window_;
+  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+  ::FlashWindowEx(&flash);
+}
+
+void App::BlockShutdown(const std::wstring& reason) {
+  if (reason.empty()) {
+    ::ShutdownBlockReasonDestroy(window_);
+  } else {
+    ::ShutdownBlockReasonCreate(window_, reason.c_str());
   }
 }
 
@@ -615,10 +662,31 @@ LRESULT CALLBACK App::Procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     app->window_ = window;
   }
   auto* app = reinterpret_cast<App*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-  return app != nullptr ? app->Handle(message, w, l) : ::DefWindowProcW(window, message, w, l);
+  return app != nullptr ? app->Handle(window, message, w, l)
+                        : ::DefWindowProcW(window, message, w, l);
 }
 
-LRESULT App::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT App::OnTrayCallback(WPARAM w, LPARAM l) {
+  switch (TrayEventOf(LOWORD(l))) {
+    case TrayEvent::kOpen:
+      core_.OnTrayClick();
+      return 0;
+    case TrayEvent::kMenu:
+      // Version 4 puts the icon's anchor in wParam, whether the mouse or the keyboard asked.
+      tray_anchor_ = POINT{static_cast<short>(LOWORD(w)), static_cast<short>(HIWORD(w))};
+      core_.OnTrayMenu();
+      tray_anchor_.reset();
+      return 0;
+    case TrayEvent::kBalloonClick:
+      core_.OnBalloonClick();
+      return 0;
+    case TrayEvent::kNone:
+      return 0;
+  }
+  return 0;
+}
+
+LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (message == taskbar_created_ && message != 0) {
     core_.OnTaskbarCreated();
     return 0;
@@ -718,21 +786,19 @@ LRESULT App::Handle(UINT message, WPARAM w, LPARAM l) {
       core_.OnHealthNotify(Results());
       return 0;
     case kTrayCallback:
-      switch (LOWORD(l)) {
-        case WM_LBUTTONUP:
-        case WM_LBUTTONDBLCLK:
-          core_.OnTrayClick();
-          return 0;
-        case WM_RBUTTONUP:
-          core_.OnTrayMenu();
-          return 0;
-        case NIN_BALLOONUSERCLICK:
-          core_.OnBalloonClick();
-          return 0;
+      return OnTrayCallback(w, l);
+    case WM_QUERYENDSESSION:
+      // A step half done would leave Windows settings half changed.
+      return core_.OnQueryEndSession() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns: the exit path runs now.
+      if (w != FALSE) {
+        core_.OnDestroyed();
+        FinishRun();
       }
       return 0;
   }
-  return ::DefWindowProcW(window_, message, w, l);
+  return ::DefWindowProcW(window, message, w, l);
 }
 
 // Another copy holds the lock: wake its window rather than start a second one.
@@ -743,8 +809,15 @@ int HandOffToRunningCopy() {
        ++attempt) {
     ::Sleep(100);
   }
+  // The user just started this copy, so it may give the foreground away: to the running
+  // window's process, and to every receiver of the broadcast.
+  DWORD owner = 0;
+  if (const HWND running = ::FindWindowW(kWindowClass, nullptr); running != nullptr)
+    ::GetWindowThreadProcessId(running, &owner);
+  ::AllowSetForegroundWindow(owner != 0 ? owner : ASFW_ANY);
   DWORD recipients = BSM_APPLICATIONS;
-  ::BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK, &recipients, show, 0, 0);
+  ::BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK | BSF_ALLOWSFW, &recipients,
+                            show, 0, 0);
   return 0;
 }
 
@@ -757,9 +830,15 @@ int RunGui(const Options& options, const Arguments& args) {
   if (!update::TakeOverFromOtherCopies(ElevationParameters(args))) return 0;
   auto lock = AcquireSingleInstance();
   if (!lock) {
-    if (lock.error().code == support::ErrorCode::kAlreadyExists) return HandOffToRunningCopy();
+    // The sign-in start finds a copy the user started already: that one stays as it is.
+    if (lock.error().code == support::ErrorCode::kAlreadyExists)
+      return options.tray ? 0 : HandOffToRunningCopy();
     AppendLog(L"The single-instance lock could not be created.");
   }
+  // Once the user has answered: an older version's Run value makes way for the logon task,
+  // which follows the installed copy once there is one.
+  if (const MonitorSettings settings = LoadMonitorSettings(); settings.startupAsked)
+    UpdateLoginEntry(settings.launchAtLogin);
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
   {

@@ -4,6 +4,8 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
+#include "gui/restart_advice.h"
+
 namespace gui::win32 {
 namespace {
 
@@ -34,10 +36,9 @@ std::wstring RestartComputer() {
   const DWORD privilegeError = ::GetLastError();
   ::CloseHandle(token);
   if (!enabled) return ErrorText(L"Enabling the shutdown privilege", privilegeError);
-  wchar_t message[] =
-      L"Veltrane: restarting. In BIOS, lock the CPU multiplier, disable deep C-states, enable "
-      L"XMP or DOCP, and turn on Above 4G if you want Resizable BAR.";
-  if (!::InitiateSystemShutdownExW(nullptr, message, 0, TRUE, TRUE, kRestartReason)) {
+  // The window showed the advice already; the event log keeps it with the restart.
+  std::wstring message = kRestartAdvice;
+  if (!::InitiateSystemShutdownExW(nullptr, message.data(), 0, TRUE, TRUE, kRestartReason)) {
     return ErrorText(L"The restart", ::GetLastError());
   }
   return L"";

@@ -8,6 +8,16 @@ support::Result<std::wstring> SimAccount::CurrentUser() {
   return user_;
 }
 
+support::Result<std::wstring> SimAccount::SessionUser() {
+  std::lock_guard lock(mutex_);
+  return session_user_.empty() ? user_ : session_user_;
+}
+
+void SimAccount::SetSessionUser(const std::wstring& domain_and_name) {
+  std::lock_guard lock(mutex_);
+  session_user_ = domain_and_name;
+}
+
 void SimAccount::SetUser(const std::wstring& domain_and_name) {
   std::lock_guard lock(mutex_);
   user_ = domain_and_name;

@@ -36,7 +36,15 @@ std::optional<std::wstring> SimEnvironment::Variable(const std::wstring& name) {
   return Find(name);
 }
 
-std::wstring SimEnvironment::SystemDirectory() { return L"C:\\Windows\\system32"; }
+std::wstring SimEnvironment::SystemDirectory() {
+  std::lock_guard lock(mutex_);
+  return system_directory_;
+}
+
+void SimEnvironment::SetSystemDirectory(const std::wstring& path) {
+  std::lock_guard lock(mutex_);
+  system_directory_ = path;
+}
 
 std::wstring SimEnvironment::TempFolder() {
   std::lock_guard lock(mutex_);

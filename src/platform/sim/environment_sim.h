@@ -32,6 +32,8 @@ class SimEnvironment final : public Environment {
   void SetVariable(const std::wstring& name, const std::wstring& value);
   void UnsetVariable(const std::wstring& name);
   void SetExecutablePath(const std::wstring& path);
+  // Windows installed on another drive than C:.
+  void SetSystemDirectory(const std::wstring& path);
   void SetCurrentProcessId(std::uint32_t id);
   void SetElevated(bool elevated);
   void SetComputerName(const std::wstring& name);
@@ -44,6 +46,7 @@ class SimEnvironment final : public Environment {
   std::mutex mutex_;
   std::map<std::wstring, std::wstring> variables_;  // key: upper-case name
   std::wstring executable_path_ = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
+  std::wstring system_directory_ = L"C:\\Windows\\system32";
   bool elevated_ = true;
   std::uint32_t process_id_ = 3996;
   std::wstring computer_name_ = L"DESKTOP-SIM";

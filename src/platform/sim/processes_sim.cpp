@@ -200,7 +200,12 @@ support::Result<std::uint32_t> SimProcesses::Wait(std::uint32_t id, std::uint32_
     std::lock_guard lock(mutex_);
     const auto it = processes_.find(id);
     if (it == processes_.end()) return support::Fail(ErrorCode::kNotFound, L"OpenProcess", 87);
-    if (!it->second.running) return it->second.exit_code;
+    // The last handle goes with the wait that saw the end, and the process with it.
+    if (!it->second.running) {
+      const std::uint32_t code = it->second.exit_code;
+      processes_.erase(it);
+      return code;
+    }
     ends_at = it->second.ends_at;
   }
   // It ends within the wait only when it is a tool whose end comes soon enough.

@@ -1,8 +1,7 @@
 #include "platform/sim/registry_sim.h"
 
-#include <functional>
-
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/sim/sim_text.h"
@@ -229,6 +228,19 @@ void SimRegistry::SeedQword(const RegPath& path, std::uint64_t data) {
   value.type = RegType::kQword;
   value.qword = data;
   Put(path, std::move(value));
+}
+
+std::vector<std::pair<std::wstring, std::wstring>> SimRegistry::StringValues(
+    Hive hive, const std::wstring& key) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::wstring, std::wstring>> out;
+  const Key* node = Find(hive, key);
+  if (node == nullptr) return out;
+  for (const auto& [folded, value] : node->values) {
+    if (value.type == RegType::kString && !value.strings.empty())
+      out.emplace_back(folded, value.strings.front());
+  }
+  return out;
 }
 
 std::map<std::wstring, std::wstring> SimRegistry::Snapshot() {

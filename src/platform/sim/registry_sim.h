@@ -55,6 +55,9 @@ class SimRegistry final : public Registry {
   // Every value, keyed "<hive>\\<key path>\\<value name>" in folded case, as
   // "<type>:<data>", for before/after comparisons.
   std::map<std::wstring, std::wstring> Snapshot();
+  // The string values of one key as (folded name, data), in name order.
+  std::vector<std::pair<std::wstring, std::wstring>> StringValues(Hive hive,
+                                                                  const std::wstring& key);
 
  private:
   struct Value {

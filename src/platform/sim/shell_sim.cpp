@@ -8,6 +8,21 @@ bool SimShell::RunElevated(const std::wstring& exe_path, const std::wstring& par
   return accept_;
 }
 
+support::Result<std::uint32_t> SimShell::RunElevatedAndWait(const std::wstring& exe_path,
+                                                            const std::wstring& parameters) {
+  {
+    std::lock_guard lock(mutex_);
+    elevated_runs_.push_back({exe_path, parameters, true});
+    if (!accept_) {
+      return support::Fail(support::ErrorCode::kAccessDenied, L"ShellExecuteExW runas", 1223);
+    }
+  }
+  const auto end = processes_.RunProcess(exe_path, L"\"" + exe_path + L"\" " + parameters, L"",
+                                         SimProcesses::kForever, false, false);
+  if (!end) return end.error();
+  return end->exit_code;
+}
+
 void SimShell::ShowMessage(const std::wstring& caption, const std::wstring& text,
                            MessageIcon icon) {
   std::lock_guard lock(mutex_);

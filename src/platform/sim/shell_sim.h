@@ -1,5 +1,6 @@
 // SimShell: the shell of the simulated machine. Records every elevation request and
-// message box; the user accepts the UAC prompt unless a test says otherwise.
+// message box; the user accepts the UAC prompt unless a test says otherwise. A copy that
+// is waited for runs as the processes sim's tool for its path.
 #pragma once
 
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/shell.h"
+#include "platform/sim/processes_sim.h"
 
 namespace platform {
 
@@ -15,6 +17,7 @@ class SimShell final : public Shell {
   struct ElevatedRun {
     std::wstring exe_path;
     std::wstring parameters;
+    bool waited = false;
   };
   struct Message {
     std::wstring caption;
@@ -22,7 +25,11 @@ class SimShell final : public Shell {
     MessageIcon icon;
   };
 
+  explicit SimShell(SimProcesses& processes) : processes_(processes) {}
+
   bool RunElevated(const std::wstring& exe_path, const std::wstring& parameters) override;
+  support::Result<std::uint32_t> RunElevatedAndWait(const std::wstring& exe_path,
+                                                    const std::wstring& parameters) override;
   void ShowMessage(const std::wstring& caption, const std::wstring& text,
                    MessageIcon icon) override;
 
@@ -33,6 +40,7 @@ class SimShell final : public Shell {
   std::vector<Message> messages();
 
  private:
+  SimProcesses& processes_;
   std::mutex mutex_;
   bool accept_ = true;
   std::vector<ElevatedRun> elevated_runs_;

@@ -1,5 +1,7 @@
 #include "platform/sim/sim_machine.h"
 
+#include "platform/sim/sim_text.h"
+
 namespace platform {
 
 SimMachine::SimMachine()
@@ -7,6 +9,7 @@ SimMachine::SimMachine()
       timer(clock),
       processes(clock),
       system_restore(clock, registry),
+      shell(processes),
       signature(files),
       desktop(processes),
       shared_memory(clock),
@@ -22,5 +25,19 @@ SimMachine::SimMachine()
 }
 
 SimMachine::~SimMachine() = default;
+
+std::vector<SimMachine::SignInStart> SimMachine::SignIn() {
+  std::vector<SignInStart> starts;
+  for (const auto& [name, command] : registry.StringValues(
+           Hive::kCurrentUser, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run")) {
+    starts.push_back({command, false});
+  }
+  const std::wstring token_user = account.CurrentUser().value_or(L"");
+  const std::wstring user = account.SessionUser().value_or(token_user);
+  const bool administrator = sim::EqualsIgnoreCase(user, token_user);
+  for (const auto& task : task_scheduler.LogonStarts(user))
+    starts.push_back({task.command_line, task.highest && administrator});
+  return starts;
+}
 
 }  // namespace platform

@@ -7,6 +7,9 @@
 // Every member is public so a test can seed state and inject faults directly.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/sim/account_sim.h"
 #include "platform/sim/clock_sim.h"
 #include "platform/sim/console_sim.h"
@@ -42,6 +45,19 @@ class SimMachine {
   SimMachine& operator=(const SimMachine&) = delete;
 
   System& system() { return system_; }
+
+  // One program Windows starts when the session's user signs in.
+  struct SignInStart {
+    std::wstring command_line;
+    // With the user's full administrator token. A start without it of a program that
+    // needs one (every role of this one) meets a UAC prompt, at every sign-in.
+    bool elevated = false;
+  };
+  // The session user signs in: each string under their Run key starts with the filtered
+  // token Windows gives every Run entry, then each of their logon tasks, elevated when the
+  // task asks for the highest run level and the user is an administrator (the token's
+  // own user, not a standard user who elevated with someone else's credentials).
+  std::vector<SignInStart> SignIn();
 
   // Declaration order is construction order: later sims may hold references to
   // earlier ones (the timer and the processes advance the clock).

@@ -1,6 +1,8 @@
 #include "platform/sim/task_scheduler_sim.h"
 
 #include <cstdint>
+#include <cwchar>
+#include <utility>
 
 #include "platform/sim/sim_text.h"
 
@@ -34,6 +36,25 @@ std::optional<std::uint32_t> XmlVerdict(const std::wstring& xml) {
   }
   if (Has(xml, L"<Arguments></Arguments>")) return kMalformedXml;
   return std::nullopt;
+}
+
+// The text of the first <tag> element after `from`, entities undone; empty when missing.
+std::wstring Element(const std::wstring& xml, const std::wstring& tag, std::size_t from = 0) {
+  const std::wstring open = L"<" + tag + L">";
+  const std::size_t start = xml.find(open, from);
+  if (start == std::wstring::npos) return {};
+  const std::size_t end = xml.find(L"</" + tag + L">", start);
+  if (end == std::wstring::npos) return {};
+  std::wstring text = xml.substr(start + open.size(), end - start - open.size());
+  constexpr std::pair<const wchar_t*, wchar_t> kEntities[] = {
+      {L"&quot;", L'"'}, {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}};
+  for (const auto& [entity, c] : kEntities) {
+    for (std::size_t at = text.find(entity); at != std::wstring::npos;
+         at = text.find(entity, at + 1)) {
+      text.replace(at, std::wcslen(entity), 1, c);
+    }
+  }
+  return text;
 }
 
 bool ValidName(const std::wstring& name) {
@@ -109,6 +130,25 @@ void SimTaskScheduler::Seed(const std::wstring& name, const std::wstring& xml,
                             bool by_administrator) {
   std::lock_guard lock(mutex_);
   tasks_[sim::FoldCase(name)] = Task{xml, TaskRunAs::kLoggedOnUser, by_administrator};
+}
+
+std::vector<SimTaskScheduler::LogonStart> SimTaskScheduler::LogonStarts(const std::wstring& user) {
+  std::lock_guard lock(mutex_);
+  std::vector<LogonStart> starts;
+  for (const auto& [folded, task] : tasks_) {
+    const std::size_t trigger = task.xml.find(L"<LogonTrigger>");
+    if (trigger == std::wstring::npos) continue;
+    // A logon trigger without a user fires for everyone.
+    const std::wstring trigger_user = Element(task.xml, L"UserId", trigger);
+    const std::size_t trigger_end = task.xml.find(L"</LogonTrigger>", trigger);
+    const bool names_user = task.xml.find(L"<UserId>", trigger) < trigger_end;
+    if (names_user && !sim::EqualsIgnoreCase(trigger_user, user)) continue;
+    std::wstring line = L"\"" + Element(task.xml, L"Command") + L"\"";
+    const std::wstring arguments = Element(task.xml, L"Arguments");
+    if (!arguments.empty()) line += L" " + arguments;
+    starts.push_back({line, Element(task.xml, L"RunLevel") == L"HighestAvailable"});
+  }
+  return starts;
 }
 
 void SimTaskScheduler::SetServiceRunning(bool running) {

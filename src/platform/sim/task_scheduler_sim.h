@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/sim/environment_sim.h"
 #include "platform/task_scheduler.h"
@@ -28,6 +29,14 @@ class SimTaskScheduler final : public TaskScheduler {
   std::optional<TaskRunAs> RunAs(const std::wstring& name);
   // A task registered earlier, by an administrator unless `by_administrator` is false.
   void Seed(const std::wstring& name, const std::wstring& xml, bool by_administrator = true);
+  // What the tasks with a logon trigger for `user` ("DOMAIN\\name", any case) start when
+  // that user signs in: the command line, and whether the principal asks for the highest
+  // run level.
+  struct LogonStart {
+    std::wstring command_line;
+    bool highest = false;
+  };
+  std::vector<LogonStart> LogonStarts(const std::wstring& user);
   // The Task Scheduler service is stopped: every call fails.
   void SetServiceRunning(bool running);
 

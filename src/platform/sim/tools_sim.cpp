@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/sim/sim_text.h"
 #include "support/guid_parse.h"
 
 namespace platform {
@@ -231,6 +232,11 @@ SimTools::Outcome SimTools::PowerShell(const std::wstring& command_line) {
     return Printed(0, now.memory_compression ? "True\r\n" : "False\r\n");
   }
   if (Contains(command_line, L"Enable-ComputerRestore")) {
+    // Windows turns protection on for other drives only once the system drive has it, and
+    // restore points need the system drive's.
+    const std::wstring drive = environment_.SystemDirectory().substr(0, 2);
+    if (!Contains(sim::FoldCase(command_line), sim::FoldCase(L"-Drive '" + drive + L"\\'")))
+      return Ends(kFailed);
     return Ends(0, [this] {
       std::lock_guard lock(mutex_);
       state_.system_protection = true;

@@ -1,14 +1,53 @@
 #include "platform/win32/account_win32.h"
 
 #include <windows.h>
+// After <windows.h>, which it needs.
+#include <wtsapi32.h>
 
 #include <vector>
 
+#include "platform/win32/system_module.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_error.h"
 
 namespace platform {
 using win32::LastError;
+
+namespace {
+
+struct SessionApi {
+  decltype(&::WTSQuerySessionInformationW) query = nullptr;
+  decltype(&::WTSFreeMemory) free = nullptr;
+};
+
+const SessionApi& Session() {
+  static const SessionApi api = [] {
+    win32::SystemModule module(L"wtsapi32.dll");
+    return SessionApi{VELTRANE_BIND(module, WTSQuerySessionInformationW),
+                      VELTRANE_BIND(module, WTSFreeMemory)};
+  }();
+  return api;
+}
+
+// One text of this process's session; the call's buffer is freed before it returns.
+support::Result<std::wstring> SessionText(WTS_INFO_CLASS what) {
+  const SessionApi& api = Session();
+  if (api.query == nullptr || api.free == nullptr) {
+    return support::Fail(support::ErrorCode::kUnsupported, L"WTSQuerySessionInformationW",
+                         ERROR_PROC_NOT_FOUND);
+  }
+  LPWSTR text = nullptr;
+  DWORD bytes = 0;
+  if (!api.query(WTS_CURRENT_SERVER_HANDLE, WTS_CURRENT_SESSION, what, &text, &bytes) ||
+      text == nullptr) {
+    return LastError(L"WTSQuerySessionInformationW");
+  }
+  std::wstring copy = text;
+  api.free(text);
+  return copy;
+}
+
+}  // namespace
 
 support::Result<std::wstring> Win32Account::CurrentUser() {
   // Step 1: the token's user SID.
@@ -35,6 +74,23 @@ support::Result<std::wstring> Win32Account::CurrentUser() {
   name.resize(name_len);
   domain.resize(domain_len);
   return domain + L"\\" + name;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+support::Result<std::wstring> Win32Account::SessionUser() {
+  const auto domain = SessionText(WTSDomainName);
+  if (!domain) return domain.error();
+  const auto name = SessionText(WTSUserName);
+  if (!name) return name.error();
+  // A session nobody signed in to (a service's) has no user.
+  if (name->empty()) {
+    return support::Fail(support::ErrorCode::kFailed, L"WTSQuerySessionInformationW",
+                         ERROR_NO_SUCH_LOGON_SESSION);
+  }
+  return *domain + L"\\" + *name;
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// Win32Account: the process token's user through LookupAccountSidW.
+// Win32Account: the process token's user through LookupAccountSidW, and the session's
+// signed-in user through the terminal services API.
 #pragma once
 
 #include "platform/account.h"
@@ -8,6 +9,7 @@ namespace platform {
 class Win32Account final : public Account {
  public:
   support::Result<std::wstring> CurrentUser() override;
+  support::Result<std::wstring> SessionUser() override;
 };
 
 }  // namespace platform

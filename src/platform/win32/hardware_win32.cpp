@@ -43,9 +43,9 @@ std::string Win32Hardware::CpuBrandBytes() {
 }
 
 std::uint32_t Win32Hardware::LogicalProcessorCount() {
-  SYSTEM_INFO info{};
-  ::GetSystemInfo(&info);
-  return info.dwNumberOfProcessors;
+  // Every group's: GetSystemInfo counts the calling thread's group only (at most 64), and
+  // the processor information call fails with a buffer sized for fewer than all.
+  return ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
 }
 
 support::Result<std::vector<std::uint8_t>> Win32Hardware::CpuSetEfficiencyClasses() {

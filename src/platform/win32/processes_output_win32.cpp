@@ -34,6 +34,39 @@ void DrainPipe(HANDLE pipe, std::string& output, std::size_t max_bytes) {
   }
 }
 
+// A thread attribute list naming the only handles a child may inherit. Without one,
+// bInheritHandles hands the child every inheritable handle of this process, including
+// another thread's pipe, whose reader then waits for this child too.
+class InheritOnly {
+ public:
+  InheritOnly(HANDLE first, HANDLE second) : handles_{first, second} {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    buffer_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buffer_.data());
+    if (size == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_,
+                                     sizeof(handles_), nullptr, nullptr)) {
+      ::DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~InheritOnly() {
+    if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+
+  // Null when the list could not be made.
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  HANDLE handles_[2];
+  std::vector<unsigned char> buffer_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 }  // namespace
 
 support::Result<Processes::CapturedRun> Win32Processes::RunCaptured(
@@ -49,16 +82,20 @@ support::Result<Processes::CapturedRun> Win32Processes::RunCaptured(
   UniqueHandle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                    &inherit, OPEN_EXISTING, 0, nullptr));
   std::wstring line = command_line;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
-  startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = input.Get();
-  startup.hStdOutput = write_end.Get();
-  startup.hStdError = write_end.Get();
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof(startup);
+  startup.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+  startup.StartupInfo.wShowWindow = SW_HIDE;
+  startup.StartupInfo.hStdInput = input.Get();
+  startup.StartupInfo.hStdOutput = write_end.Get();
+  startup.StartupInfo.hStdError = write_end.Get();
+  const InheritOnly inherit_only(input.Get(), write_end.Get());
+  if (inherit_only.list() == nullptr) return LastError(L"UpdateProcThreadAttribute");
+  startup.lpAttributeList = inherit_only.list();
   PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &info)) {
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                        &startup.StartupInfo, &info)) {
     return LastError(L"CreateProcessW " + command_line);
   }
   const UniqueHandle process(info.hProcess);

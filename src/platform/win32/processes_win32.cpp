@@ -168,6 +168,11 @@ support::Result<std::uint32_t> Win32Processes::Wait(std::uint32_t id, std::uint3
   if (wait != WAIT_OBJECT_0) return LastError(L"WaitForSingleObject");
   DWORD exit_code = 0;
   if (!::GetExitCodeProcess(process, &exit_code)) return LastError(L"GetExitCodeProcess");
+  // Its end is read: the handle kept since the start goes, and with it the process object.
+  if (!opened) {
+    std::lock_guard lock(mutex_);
+    started_.erase(id);
+  }
   return std::uint32_t{exit_code};
 }
 

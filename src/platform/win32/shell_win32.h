@@ -8,6 +8,8 @@ namespace platform {
 class Win32Shell final : public Shell {
  public:
   bool RunElevated(const std::wstring& exe_path, const std::wstring& parameters) override;
+  support::Result<std::uint32_t> RunElevatedAndWait(const std::wstring& exe_path,
+                                                    const std::wstring& parameters) override;
   void ShowMessage(const std::wstring& caption, const std::wstring& text,
                    MessageIcon icon) override;
 };

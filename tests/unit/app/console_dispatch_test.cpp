@@ -192,6 +192,7 @@ TEST_F(ConsoleDispatchTest, DwellSwitchFollowsNoPauseForSteps) {
 
 TEST_F(ConsoleDispatchTest, UnelevatedCopyRelaunchesBeforeChangingTheMachine) {
   machine_.environment.SetElevated(false);
+  machine_.processes.RegisterFixed(machine_.environment.ExecutablePath(), 0);
   EXPECT_EQ(Run({L"--apply-memory"}), 0);
   EXPECT_EQ(Out(), L"Requesting administrator privileges (approve the UAC prompt)...\n");
   ASSERT_EQ(machine_.shell.elevated_runs().size(), 1u);

@@ -96,7 +96,7 @@ TEST_F(ElevationTest, EnsureElevatedOutcomes) {
     bool elevated_now;
     bool relaunched_copy;
     bool accepted;
-    int code;
+    int code;  // the elevated copy ends with 4
     bool relaunched;
     std::size_t requests;
     std::wstring out, err;
@@ -105,7 +105,7 @@ TEST_F(ElevationTest, EnsureElevatedOutcomes) {
       L"Requesting administrator privileges (approve the UAC prompt)...\n";
   const Case kCases[] = {
       {"already elevated", true, false, true, -1, false, 0, L"", L""},
-      {"accepted", false, false, true, 0, true, 1, kRequesting, L""},
+      {"accepted: the elevated copy's exit code", false, false, true, 4, true, 1, kRequesting, L""},
       {"declined", false, false, false, 1, false, 1, kRequesting,
        L"Elevation was declined or failed. Veltrane must run as administrator.\n"},
       {"relaunched copy still not elevated", false, true, true, 1, false, 0, L"",
@@ -118,6 +118,7 @@ TEST_F(ElevationTest, EnsureElevatedOutcomes) {
     machine.console.SetAllStreams(Kind::kConsole);
     machine.environment.SetElevated(c.elevated_now);
     machine.shell.SetElevationAccepted(c.accepted);
+    machine.processes.RegisterFixed(machine.environment.ExecutablePath(), 4);
     Options options;
     options.elevated = c.relaunched_copy;
     bool relaunched = !c.relaunched;  // must be overwritten

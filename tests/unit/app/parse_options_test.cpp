@@ -43,6 +43,7 @@ void ExpectSameOptions(const Options& a, const Options& b) {
   EXPECT_EQ(a.passesSet, b.passesSet);
   EXPECT_EQ(a.verifySet, b.verifySet);
   EXPECT_EQ(a.show, b.show);
+  EXPECT_EQ(a.tray, b.tray);
   EXPECT_EQ(a.measured, b.measured);
 }
 
@@ -173,12 +174,12 @@ TEST_F(ParseOptionsTest, AcceptedCommandLines) {
        }},
       {"every flag",
        {L"--cli", L"--gui", L"--ppm", L"--gpu", L"--afterburner", L"--no-prepare", L"--no-memory",
-        L"--no-storage", L"--yes", L"--no-pause", L"--elevated", L"--show"},
+        L"--no-storage", L"--yes", L"--no-pause", L"--elevated", L"--show", L"--tray"},
        [] {
          Options o;
          o.forceCli = o.forceGui = o.forcePpm = o.forceGpu = o.forceAfterburner = true;
          o.noPrepare = o.noMemory = o.noStorage = o.assumeYes = o.noPause = true;
-         o.elevated = o.show = true;
+         o.elevated = o.show = o.tray = true;
          return o;
        }},
       {"the no- twins",

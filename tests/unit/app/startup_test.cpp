@@ -31,6 +31,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
   struct Case {
     const char* name;
     Arguments args;
+    bool console;  // waits for the elevated copy, on the prompt's console
     bool accepted;
     int code;
     std::wstring parameters;  // of the one elevation request, empty: none
@@ -41,17 +42,19 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
   const auto kWarning = platform::MessageIcon::kWarning;
   const auto kError = platform::MessageIcon::kError;
   const Case kCases[] = {
-      {"console command relaunched",
+      {"console command: the elevated copy's exit code",
        {L"--status"},
        true,
-       0,
+       true,
+       3,
        L"\"--status\" \"--elevated\"",
        L"",
        L"",
        kWarning},
-      {"GUI relaunched", {}, true, 0, L"\"--elevated\"", L"", L"", kWarning},
+      {"GUI relaunched", {}, false, true, 0, L"\"--elevated\"", L"", L"", kWarning},
       {"console declined",
        {L"--install"},
+       true,
        false,
        1,
        L"\"--install\" \"--elevated\"",
@@ -61,6 +64,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
       {"GUI declined",
        {L"--fidelity", L"low"},
        false,
+       false,
        1,
        L"\"--fidelity\" \"low\" \"--elevated\"",
        L"",
@@ -69,6 +73,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
       {"console copy not elevated",
        {L"--status", L"--elevated"},
        true,
+       true,
        1,
        L"",
        L"Administrator privileges are required and elevation did not take effect.\n",
@@ -76,6 +81,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        kError},
       {"GUI copy not elevated",
        {L"--elevated"},
+       false,
        true,
        1,
        L"",
@@ -84,6 +90,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        kError},
       {"--gui with a command checks elevation",
        {L"--gui", L"--benchmark"},
+       false,
        false,
        1,
        L"\"--gui\" \"--benchmark\" \"--elevated\"",
@@ -97,6 +104,8 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
     platform::ScopedSystem guard(machine.system());
     machine.environment.SetElevated(false);
     machine.shell.SetElevationAccepted(c.accepted);
+    // The elevated copy: a --status that ends with 3.
+    machine.processes.RegisterFixed(machine.environment.ExecutablePath(), 3);
     Options options;
     ASSERT_TRUE(ParseOptions(c.args, options));
     EXPECT_EQ(RunProcess(options, true, c.args), c.code);
@@ -104,6 +113,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
     ASSERT_EQ(runs.size(), c.parameters.empty() ? 0u : 1u);
     if (!runs.empty()) {
       EXPECT_EQ(runs[0].parameters, c.parameters);
+      EXPECT_EQ(runs[0].waited, c.console);
     }
     EXPECT_EQ(machine.console.Output(Stream::kErr), c.err);
     const auto boxes = machine.shell.messages();
@@ -113,8 +123,9 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
       EXPECT_EQ(boxes[0].text, c.box);
       EXPECT_EQ(boxes[0].icon, c.icon);
     }
-    // A console is attached only to say why a console command stops.
-    EXPECT_EQ(machine.console.calls().attach, c.err.empty() ? 0 : 1);
+    // A console command holds the prompt's console, for the elevated copy or for its own
+    // error line; a window start attaches none.
+    EXPECT_EQ(machine.console.calls().attach, c.console ? 1 : 0);
   }
 }
 

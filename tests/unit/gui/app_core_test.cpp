@@ -32,6 +32,12 @@ class FakeWindowHost final : public WindowHost {
   void Show(Showing how) override {
     Note(std::array{L"show", L"hide", L"minimize", L"show minimized"}[static_cast<int>(how)]);
   }
+  // Windows' foreground lock: refused unless this program was allowed to take it.
+  bool TakeForeground() override { return foregroundAllowed; }
+  void FlashTaskbar() override { Note(L"flash"); }
+  void BlockShutdown(const std::wstring& reason) override {
+    Note(reason.empty() ? L"shutdown free" : L"shutdown blocked: " + reason);
+  }
   void Destroy() override {
     if (Note(L"destroy") && alive) core->OnDestroyed();
     alive = false;
@@ -70,7 +76,10 @@ class FakeWindowHost final : public WindowHost {
   double Now() const override { return static_cast<double>(tick) / 1000.0; }
   bool CopyToClipboard(const std::wstring&) override { return true; }
   std::wstring OpenWithShell(const std::wstring&) override { return {}; }
-  std::wstring RestartComputer() override { return {}; }
+  std::wstring RestartComputer() override {
+    Note(L"restart");
+    return {};
+  }
   void Log(const std::wstring&) override {}
   std::wstring LogPath() const override { return L"C:\\veltrane.log"; }
   void SaveSettings(const MonitorSettings& s) override { Note(L"save " + Toggles(s)); }
@@ -101,6 +110,7 @@ class FakeWindowHost final : public WindowHost {
   std::deque<bool> answers;
   std::function<void()> inBox;  // runs once while the next box is up, as a timer would
   bool alive = true, trayAccepts = true, scanning = false, exitInBox = false;
+  bool foregroundAllowed = true;
   std::uint64_t tick = 1000;
 };
 
@@ -123,8 +133,9 @@ HealthCheck Drifted() {
 // A core over a real step window and update worker; the update check finds 2.11.0 when
 // `update` is set, and an install fails.
 struct Core {
-  explicit Core(MonitorSettings settings, bool yes = false, bool show = false, bool update = false)
-      : core(host, steps, updates, std::move(settings), yes, show) {
+  explicit Core(MonitorSettings settings, bool yes = false, bool signIn = false,
+                bool update = false)
+      : core(host, steps, updates, std::move(settings), yes, signIn) {
     host.core = &core;
     if (update) {
       updateHost.checkUpdate = [](update::AppUpdate& found, const auto&, std::wstring&) {
@@ -154,6 +165,24 @@ struct Core {
     Drain();
     host.log.clear();
   }
+  // A click on the control labelled `label` of the screen now drawn, a second after the
+  // last, as a user makes it at 96 DPI.
+  void Click(std::string_view label) {
+    RecordingCanvas canvas;
+    MonitorSettings shown;
+    do {
+      canvas.Clear();
+      seconds += 0.05;
+      steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, {}, {&shown, nullptr, 0});
+    } while (steps.Transitioning());
+    const auto call = canvas.FindText(label);
+    ASSERT_TRUE(call) << "no control labelled " << label;
+    const int x = static_cast<int>(call->rect.x + 4);
+    const int y = static_cast<int>(call->rect.y + call->rect.height / 2);
+    host.tick += 1000;
+    core.OnPointerDown(x, y, 96.0f);
+    core.OnPointerUp(x, y, 96.0f);
+  }
   // A step that runs until the test ends.
   void RunStep() {
     f.host.memory = [this](Feed&) { return gate.Pass(0); };
@@ -175,6 +204,7 @@ struct Core {
   UpdateWorker updates{updateHost};
   FakeWindowHost host;
   int applies = 0;
+  double seconds = 0;
   AppCore core;
 };
 
@@ -217,7 +247,7 @@ TEST(GuiAppCore, StartupByFlags) {
   struct Row {
     const char* name;
     MonitorSettings settings;
-    bool yes, show, trayAccepts, exitInBox;
+    bool yes, signIn, trayAccepts, exitInBox;
     bool answer;  // to the dialog and the maintain question
     std::wstring expected;
   };
@@ -233,17 +263,18 @@ TEST(GuiAppCore, StartupByFlags) {
       {"Exit while the dialog is up", fresh, false, false, true, true, true,
        begun + L"; ask startup; " + kEnded},
       {"--yes asks nothing", fresh, true, false, true, false, true, begun},
-      {"answered: to the tray", inTray, false, false, true, false, true,
+      {"answered, started at sign-in: to the tray", inTray, false, true, true, false, true,
        L"tray add Veltrane; timer monitor 60000; scan"},
-      {"the shell refused the icon: minimised", inTray, false, false, false, false, true,
+      {"the shell refused the icon: minimised", inTray, false, true, false, false, true,
        L"tray add Veltrane; show minimized; timer monitor 60000; scan"},
-      {"--show opens it", inTray, false, true, true, false, true, begun},
+      {"answered, started by the user: opens", inTray, false, false, true, false, true, begun},
+      {"--yes opens a sign-in start", inTray, true, true, true, false, true, begun},
       {"paused: no first scan", paused, false, false, true, false, true,
        L"tray add Veltrane; show; timer monitor 60000"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    Core c(r.settings, r.yes, r.show);
+    Core c(r.settings, r.yes, r.signIn);
     c.host.trayAccepts = r.trayAccepts;
     c.host.exitInBox = r.exitInBox;
     c.host.answers = {r.answer, r.answer};
@@ -477,6 +508,51 @@ TEST(GuiAppCore, LoopWaitsAndKeys) {
   c.core.OnKeyDown(kVirtualTab, false, true);
   c.core.OnKeyDown(kVirtualEscape, false, false);  // closes as the title bar's button does
   EXPECT_EQ(c.host.log, L"post close");
+}
+
+// A second start hands the foreground over; when Windows still refuses it, the taskbar
+// button asks for the user instead of the window staying behind without a sign.
+TEST(GuiAppCore, ShowFlashesTheTaskbarWhenTheForegroundIsRefused) {
+  for (const bool allowed : {true, false}) {
+    SCOPED_TRACE(allowed);
+    Core c(Answered());
+    c.Started();
+    c.host.foregroundAllowed = allowed;
+    c.core.ShowAndFocus();
+    EXPECT_EQ(c.host.log, allowed ? L"show" : L"show; flash");
+  }
+}
+
+// A shutdown while a step changes the machine waits, with the reason shown, and goes ahead
+// once the steps have ended.
+TEST(GuiAppCore, ShutdownWaitsForRunningSteps) {
+  Core c(Answered());
+  c.Started();
+  EXPECT_TRUE(c.core.OnQueryEndSession());
+  c.RunStep();
+  c.core.Poll();
+  EXPECT_FALSE(c.core.OnQueryEndSession());
+  c.core.Poll();
+  c.gate.Open();
+  c.Drain();
+  c.core.Poll();
+  EXPECT_TRUE(c.core.OnQueryEndSession());
+  EXPECT_EQ(c.host.log,
+            L"shutdown blocked: Veltrane is changing Windows settings. Let the step finish so none "
+            L"is left half done.; shutdown free");
+}
+
+// A restart without a time-out shows Windows' own message nowhere: the firmware advice is
+// shown in the window first, and the restart comes once it was read.
+TEST(GuiAppCore, RestartShowsTheFirmwareAdviceFirst) {
+  Core c(Answered());
+  c.Started();
+  c.steps.scheduler().ShowReview();
+  c.Click("Restart computer");
+  c.Click("Restart now");
+  EXPECT_EQ(c.host.log,
+            L"tell Veltrane: restarting. In BIOS, lock the CPU multiplier, disable deep C-states, "
+            L"enable XMP or DOCP, and turn on Above 4G if you want Resizable BAR.; restart");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ using Show = StartupPlan::Show;
 TEST(GuiWindowPolicy, StartupByFlags) {
   struct Row {
     const char* name;
-    bool startMinimized, startupAsked, maintainAsked, yes, show, tray;
+    bool startMinimized, startupAsked, maintainAsked, yes, signIn, tray;
     Show expected;
     bool askStartup, askMaintain;
   };
@@ -18,13 +18,16 @@ TEST(GuiWindowPolicy, StartupByFlags) {
       {"first start asks both", true, false, false, false, false, true, Show::kNormal, true, true},
       {"first start with --yes asks nothing", true, false, false, true, false, true, Show::kNormal,
        false, false},
-      {"answered: to the tray", true, true, true, false, false, true, Show::kHidden, false, false},
-      {"answered, no tray icon: minimised", true, true, true, false, false, false, Show::kMinimized,
+      {"answered, sign-in start: to the tray", true, true, true, false, true, true, Show::kHidden,
        false, false},
-      {"--show opens it", true, true, true, false, true, true, Show::kNormal, false, false},
-      {"--yes opens it", true, true, true, true, false, true, Show::kNormal, false, false},
-      {"not minimised", false, true, true, false, false, true, Show::kNormal, false, false},
-      {"maintain not yet answered", true, true, false, false, false, true, Show::kHidden, false,
+      {"answered, sign-in start, no tray icon: minimised", true, true, true, false, true, false,
+       Show::kMinimized, false, false},
+      {"answered, a start by the user opens it", true, true, true, false, false, true,
+       Show::kNormal, false, false},
+      {"--yes opens a sign-in start", true, true, true, true, true, true, Show::kNormal, false,
+       false},
+      {"not minimised", false, true, true, false, true, true, Show::kNormal, false, false},
+      {"maintain not yet answered", true, true, false, false, true, true, Show::kHidden, false,
        true},
   };
   for (const Row& r : rows) {
@@ -33,7 +36,7 @@ TEST(GuiWindowPolicy, StartupByFlags) {
     settings.startMinimized = r.startMinimized;
     settings.startupAsked = r.startupAsked;
     settings.maintainAsked = r.maintainAsked;
-    const StartupPlan plan = PlanStartup(settings, r.yes, r.show, r.tray);
+    const StartupPlan plan = PlanStartup(settings, r.yes, r.signIn, r.tray);
     EXPECT_EQ(plan.show, r.expected);
     EXPECT_EQ(plan.askStartup, r.askStartup);
     EXPECT_EQ(plan.askMaintain, r.askMaintain);

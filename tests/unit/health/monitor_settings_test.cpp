@@ -1,5 +1,5 @@
 // The per-user settings: defaults, load and save rules for hostile values, the sign-in
-// entry and which copy it starts.
+// task and which copy it starts.
 #include "health/monitor_settings.h"
 
 #include <gtest/gtest.h>
@@ -134,26 +134,32 @@ TEST_F(MonitorSettingsTest, StepChoicesAndChecks) {
   EXPECT_EQ(Dword(L"Drift_a"), std::nullopt);
 }
 
-TEST_F(MonitorSettingsTest, SignInEntryStartsThePreferredCopy) {
+// Windows starts a Run entry with the filtered token, so the window asked for elevation at
+// every sign-in. The logon task starts the installed copy (never one in a folder the user
+// can write) with the highest rights and its own --tray, and the Run entry is gone.
+TEST_F(MonitorSettingsTest, SignInStartsTheInstalledCopyElevatedInTheTray) {
   using platform::FileVersion;
   using platform::SimFiles;
+  using Start = platform::SimMachine::SignInStart;
   const std::wstring installed = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
   const std::wstring running = machine_.environment.ExecutablePath();
+  const std::vector<Start> fromTask = {
+      {L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --tray", true}};
   struct Case {
     const char* name;
     std::optional<FileVersion> installedVersion;  // nullopt: no installed copy
     bool installedHasVersion;
-    std::optional<FileVersion> runningVersion;
-    bool picksRunning;
+    FileVersion runningVersion;
+    std::wstring preferred;
+    std::vector<Start> starts;
   };
   const Case kCases[] = {
-      {"newer download runs", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 11, 0, 0}, true},
-      {"equal versions", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 10, 1, 0}, false},
-      {"older download runs", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 9, 9, 9}, false},
-      {"revision decides", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 10, 1, 1}, true},
-      {"running copy without version", FileVersion{2, 10, 1, 0}, true, std::nullopt, false},
-      {"installed copy without version", FileVersion{}, false, FileVersion{1, 0, 0, 0}, true},
-      {"nothing installed", std::nullopt, false, FileVersion{1, 0, 0, 0}, true},
+      {"equal versions", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 10, 1, 0}, installed,
+       fromTask},
+      {"a newer download runs", FileVersion{2, 10, 1, 0}, true, FileVersion{2, 11, 0, 0}, installed,
+       fromTask},
+      {"installed copy without version", FileVersion{}, false, FileVersion{2, 10, 1, 0}, L"", {}},
+      {"nothing installed", std::nullopt, false, FileVersion{2, 10, 1, 0}, L"", {}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -163,16 +169,48 @@ TEST_F(MonitorSettingsTest, SignInEntryStartsThePreferredCopy) {
                                          ? SimFiles::VersionedBytes(*c.installedVersion)
                                          : std::string("MZ"));
     }
-    machine_.files.Seed(running, c.runningVersion ? SimFiles::VersionedBytes(*c.runningVersion)
-                                                  : std::string("MZ"));
-    EXPECT_EQ(PreferredExecutablePath(), c.picksRunning ? running : installed);
+    machine_.files.Seed(running, SimFiles::VersionedBytes(c.runningVersion));
+    MonitorSettings off;
+    off.launchAtLogin = false;
+    SaveMonitorSettings(off);
+    // What earlier versions left behind.
+    machine_.registry.Seed(
+        {Hive::kCurrentUser, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane"},
+        L"\"" + running + L"\"");
+    EXPECT_EQ(PreferredExecutablePath(), c.preferred);
     UpdateLoginEntry(true);
-    EXPECT_EQ(RunEntry(), L"\"" + (c.picksRunning ? running : installed) + L"\"");
+    EXPECT_EQ(RunEntry(), std::nullopt);
+    const std::vector<Start> starts = machine_.SignIn();
+    ASSERT_EQ(starts.size(), c.starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      EXPECT_EQ(starts[i].command_line, c.starts[i].command_line);
+      EXPECT_EQ(starts[i].elevated, c.starts[i].elevated);
+    }
   }
   MonitorSettings off;
   off.launchAtLogin = false;
   SaveMonitorSettings(off);
-  EXPECT_EQ(RunEntry(), std::nullopt);
+  EXPECT_TRUE(machine_.SignIn().empty());
+}
+
+// A standard user who elevated with an administrator's credentials runs on the
+// administrator's token: the task goes to the signed-in user, and the log says so.
+TEST_F(MonitorSettingsTest, SignInTaskBelongsToTheSignedInUser) {
+  machine_.files.Seed(L"C:\\Program Files\\Veltrane\\Veltrane.exe",
+                      platform::SimFiles::VersionedBytes({2, 10, 1, 0}));
+  machine_.account.SetUser(L"GAMING-PC\\Admin");
+  machine_.account.SetSessionUser(L"GAMING-PC\\Player");
+  UpdateLoginEntry(true);
+  const auto starts = machine_.SignIn();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].command_line, L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --tray");
+  // A standard user's highest rights are their own: Windows still asks at their sign-in.
+  EXPECT_FALSE(starts[0].elevated);
+  EXPECT_NE(Log().find(L"Veltrane runs as GAMING-PC\\Admin, but GAMING-PC\\Player is signed in: "
+                       L"the logon task is made for GAMING-PC\\Player."),
+            std::wstring::npos);
+  EXPECT_TRUE(machine_.task_scheduler.Exists(L"Veltrane Logon Player").value_or(false));
+  EXPECT_FALSE(machine_.task_scheduler.Exists(L"Veltrane Logon Admin").value_or(true));
 }
 
 }  // namespace

@@ -16,8 +16,8 @@ class UninstallTest : public ServiceTest {
  protected:
   void SetUp() override {
     ServiceTest::SetUp();
-    for (const wchar_t* task :
-         {L"Veltrane Guard", L"Veltrane Afterburner", L"Veltrane RivaTuner"}) {
+    for (const wchar_t* task : {L"Veltrane Guard", L"Veltrane Afterburner", L"Veltrane RivaTuner",
+                                L"Veltrane Logon Player"}) {
       machine_.task_scheduler.Seed(task, L"x");
     }
     machine_.registry.Seed({platform::Hive::kCurrentUser, kRunKey, L"Veltrane"},
@@ -51,7 +51,8 @@ TEST_F(UninstallTest, RemovesEverythingAnInstallLeft) {
       machine_.registry
           .ReadDword({platform::Hive::kCurrentUser, L"Software\\Veltrane\\Monitor", L"Startup"})
           .ok());
-  for (const wchar_t* task : {L"Veltrane Guard", L"Veltrane Afterburner", L"Veltrane RivaTuner"}) {
+  for (const wchar_t* task : {L"Veltrane Guard", L"Veltrane Afterburner", L"Veltrane RivaTuner",
+                              L"Veltrane Logon Player"}) {
     EXPECT_FALSE(machine_.task_scheduler.Exists(task).value()) << support::ToUtf8(task);
   }
   EXPECT_TRUE(machine_.processes.command_lines().empty());

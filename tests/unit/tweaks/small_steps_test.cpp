@@ -120,6 +120,19 @@ TEST_F(SmallStepsTest, CallbackSecuritySetAtStartOutlastsALaterComUser) {
   }
 }
 
+// Restore points need System Protection on the drive Windows is on, which need not be C:.
+TEST_F(SmallStepsTest, SystemProtectionGoesOnTheSystemDrive) {
+  for (const wchar_t* folder : {L"C:\\Windows\\system32", L"D:\\Windows\\system32"}) {
+    SCOPED_TRACE(folder);
+    platform::SimMachine m;
+    platform::ScopedSystem guard(m.system());
+    m.environment.SetSystemDirectory(folder);
+    m.tools.Install();
+    EXPECT_TRUE(RunPrepareCommand());
+    EXPECT_TRUE(m.tools.state().system_protection);
+  }
+}
+
 TEST_F(SmallStepsTest, TheWriteCacheCountsDrivesByWhatTheyAllow) {
   using Drive = platform::SimDiskCache::Drive;
   struct Case {
