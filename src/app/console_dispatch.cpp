@@ -11,6 +11,7 @@
 #include "app/output.h"
 #include "app/plan_command.h"
 #include "app/single_instance.h"
+#include "app/step_choice.h"
 #include "app/step_restore.h"
 #include "app/thread_context.h"
 #include "app/usage.h"
@@ -78,7 +79,7 @@ int RunFlow(const Options& options) {
   if (command == L"report") return RunReportCommand();
   if (command == L"self-test") return RunSelfTest();
   if (command == L"plan") return RunPlanCommand(options);
-  if (command == L"restore") return RunRestoreCommand(options);
+  if (command == L"restore") return RunRestoreCommand(CurrentStepChoice().stepName);
   if (command == L"driver") {
     PrintError(Format(L"--apply-driver is not built yet; use the window's GPU Clean step."));
     return 1;
@@ -99,7 +100,7 @@ void PauseBeforeClosing(const Options& options) {
 
 int RunConsoleCommand(const Options& options, const Arguments& args) {
   const std::wstring& command = options.command;
-  if (options.json) return RunJsonCommand(options, args);
+  if (CurrentStepChoice().json) return RunJsonCommand(options, args);
   // Step 1: the commands that neither lock nor elevate here.
   if (command == L"help") {
     PrintUsage();

@@ -5,6 +5,7 @@
 #include "app/machine_report.h"
 #include "app/output.h"
 #include "app/plan_command.h"
+#include "app/step_choice.h"
 #include "health/health_checks.h"
 #include "measure/aggregate.h"
 #include "platform/console.h"
@@ -154,21 +155,22 @@ int RunJsonCommand(const Options& options, const Arguments& args) {
   platform::System& machine = platform::Sys();
   StandardErrorConsole console(machine.console);
   platform::System quiet = WithConsole(machine, console);
-  Options text = options;
-  text.json = false;
+  StepChoice& choice = CurrentStepChoice();
+  choice.json = false;
   int code = 0;
   std::string document;
   {
     platform::ScopedSystem scoped(quiet);
-    if (text.command == L"plan") {
-      const std::vector<StepPlan> plans = PlanSteps(text);
-      code = PlanExitCode(plans, text);
+    if (options.command == L"plan") {
+      const std::vector<StepPlan> plans = PlanSteps(options, choice.stepName);
+      code = PlanExitCode(plans, choice.stepName);
       document = PlanDocument(plans, code);
     } else {
-      code = RunConsoleCommand(text, args);
-      document = DocumentFor(text, code);
+      code = RunConsoleCommand(options, args);
+      document = DocumentFor(options, code);
     }
   }
+  choice.json = true;
   machine.console.Write(StdStream::kOut, support::FromUtf8(document));
   return code;
 }

@@ -44,10 +44,6 @@ struct Options {
   bool verifySet = false;
   bool show = false;
   bool measured = false;
-  // The step --plan STEP or --restore STEP names; empty for --plan of the full flow.
-  std::wstring stepName;
-  // --json: the command's result as one JSON document on standard output.
-  bool json = false;
 };
 
 using Arguments = std::vector<std::wstring>;

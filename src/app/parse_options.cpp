@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/output.h"
+#include "app/step_choice.h"
 #include "app/step_names.h"
 
 namespace {
@@ -62,7 +63,6 @@ constexpr FlagSwitch kFlagSwitches[] = {
     {L"--elevated", &Options::elevated},
     {L"--show", &Options::show},
     {L"--measured", &Options::measured},
-    {L"--json", &Options::json},
 };
 
 struct ValueSwitch {
@@ -164,7 +164,7 @@ bool ParseStepCommand(const Arguments& args, std::size_t& index, Options& option
                       StepNamesText(restore).c_str()));
     return false;
   }
-  options.stepName = name;
+  CurrentStepChoice().stepName = name;
   return true;
 }
 
@@ -204,7 +204,7 @@ bool CrossCheck(const Options& options) {
     error = L"--gpu and --no-gpu cannot be used together.";
   } else if (options.forceAfterburner && options.noAfterburner) {
     error = L"--afterburner and --no-afterburner cannot be used together.";
-  } else if (options.json && !JsonFormExists(options.command)) {
+  } else if (CurrentStepChoice().json && !JsonFormExists(options.command)) {
     error =
         L"--json works with --status, --health, --report, --plan, --benchmark and --install "
         L"only.";
@@ -239,6 +239,7 @@ bool ParseWholeNumber(const Arguments& args, std::size_t& index, std::uint32_t& 
 bool ParseOptions(const Arguments& args, Options& options) {
   bool quick = false;
   bool stepCommandSeen = false;
+  CurrentStepChoice() = StepChoice{};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     if (const auto* command = Find(kCommandSwitches, arg)) {
@@ -253,6 +254,8 @@ bool ParseOptions(const Arguments& args, Options& options) {
       if (value->set_flag != nullptr) options.*(value->set_flag) = true;
     } else if (arg == L"--fidelity") {
       if (!ParseFidelity(args, i, options)) return false;
+    } else if (arg == L"--json") {
+      CurrentStepChoice().json = true;
     } else if (arg == L"--plan" || arg == L"--restore") {
       if (!ParseStepCommand(args, i, options, stepCommandSeen)) return false;
     } else if (arg == L"--quick") {

@@ -1,6 +1,7 @@
 #include "app/plan_command.h"
 
 #include "app/output.h"
+#include "app/step_choice.h"
 #include "app/step_names.h"
 #include "tweaks/cpu_probe.h"
 #include "tweaks/cpu_tune.h"
@@ -65,10 +66,10 @@ void PrintPlan(const StepPlan& plan) {
 
 }  // namespace
 
-std::vector<StepPlan> PlanSteps(const Options& options) {
+std::vector<StepPlan> PlanSteps(const Options& options, const std::wstring& stepName) {
   std::vector<StepPlan> plans;
-  if (!options.stepName.empty()) {
-    if (const NamedStep* step = FindStep(options.stepName)) plans.push_back(PlanOne(*step));
+  if (!stepName.empty()) {
+    if (const NamedStep* step = FindStep(stepName)) plans.push_back(PlanOne(*step));
     return plans;
   }
   for (const NamedStep& step : NamedSteps()) {
@@ -78,14 +79,15 @@ std::vector<StepPlan> PlanSteps(const Options& options) {
   return plans;
 }
 
-int PlanExitCode(const std::vector<StepPlan>& plans, const Options& options) {
+int PlanExitCode(const std::vector<StepPlan>& plans, const std::wstring& stepName) {
   // A single step that cannot be planned is a command that is not built for it.
-  return !options.stepName.empty() && !plans.empty() && plans[0].note == kNotPlanned ? 1 : 0;
+  return !stepName.empty() && !plans.empty() && plans[0].note == kNotPlanned ? 1 : 0;
 }
 
 int RunPlanCommand(const Options& options) {
-  const std::vector<StepPlan> plans = PlanSteps(options);
+  const std::wstring& stepName = CurrentStepChoice().stepName;
+  const std::vector<StepPlan> plans = PlanSteps(options, stepName);
   for (const StepPlan& plan : plans) PrintPlan(plan);
   PrintInfo(Format(L"Nothing was changed: this is what the steps would do."));
-  return PlanExitCode(plans, options);
+  return PlanExitCode(plans, stepName);
 }

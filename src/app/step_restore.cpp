@@ -171,10 +171,10 @@ RestoreOutcome RestoreStep(const std::wstring& step) {
   return RestoreOutcome::kRestored;
 }
 
-int RunRestoreCommand(const Options& options) {
-  const NamedStep* step = FindStep(options.stepName);
-  const std::wstring title = step != nullptr ? step->title : options.stepName;
-  switch (RestoreStep(options.stepName)) {
+int RunRestoreCommand(const std::wstring& stepName) {
+  const NamedStep* step = FindStep(stepName);
+  const std::wstring title = step != nullptr ? step->title : stepName;
+  switch (RestoreStep(stepName)) {
     case RestoreOutcome::kNothingToRestore:
       PrintInfo(Format(L"Nothing to restore: %ls has no recorded values.", title.c_str()));
       return kNothingCode;

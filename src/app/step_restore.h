@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 
 enum class RestoreOutcome { kRestored, kNothingToRestore, kFailed };
 
@@ -13,4 +12,4 @@ enum class RestoreOutcome { kRestored, kNothingToRestore, kFailed };
 std::vector<std::wstring> StepRecordNames(const std::wstring& step);
 RestoreOutcome RestoreStep(const std::wstring& step);
 // 0 restored, 2 nothing to restore, 1 a value could not be put back (records kept).
-int RunRestoreCommand(const Options& options);
+int RunRestoreCommand(const std::wstring& step);
