@@ -5,6 +5,7 @@
 
 #include "app/console_flows.h"
 #include "app/dispatch_targets.h"
+#include "app/driver_command.h"
 #include "app/elevation.h"
 #include "app/json_commands.h"
 #include "app/machine_report.h"
@@ -80,10 +81,7 @@ int RunFlow(const Options& options) {
   if (command == L"self-test") return RunSelfTest();
   if (command == L"plan") return RunPlanCommand(options);
   if (command == L"restore") return RunRestoreCommand(CurrentStepChoice().stepName);
-  if (command == L"driver") {
-    PrintError(Format(L"--apply-driver is not built yet; use the window's GPU Clean step."));
-    return 1;
-  }
+  if (command == L"driver") return RunDriverCommand(options);
   PrintError(Format(L"Unknown argument: %ls (try --help)", command.c_str()));
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "app/plan_command.h"
 
+#include "app/driver_command.h"
 #include "app/output.h"
 #include "app/step_choice.h"
 #include "app/step_names.h"
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr wchar_t kNotPlanned[] =
-    L"not planned: this step installs programs or a driver, and --plan does not cover it yet";
+    L"not planned: this step installs programs, and --plan does not cover it yet";
 
 StepPlan Noted(const NamedStep& step, const std::wstring& note) {
   return StepPlan{step.name, step.title, {}, note};
@@ -29,6 +30,7 @@ StepPlan PlanOne(const NamedStep& step) {
   if (name == L"gpu") return PlanStepWork(name, step.title, ApplyGpuConfig);
   if (name == L"memory") return PlanStepWork(name, step.title, ApplyMemory);
   if (name == L"storage") return PlanStepWork(name, step.title, ApplyStorage);
+  if (name == L"driver") return PlanDriver();
   return Noted(step, kNotPlanned);
 }
 

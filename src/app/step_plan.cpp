@@ -9,6 +9,7 @@
 #include "platform/recording_view.h"
 #include "service/service_values.h"
 #include "support/text_match.h"
+#include "tweaks/tweak_records.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ class PlanFeed final : public gui::Feed {
     rows_ = rows;
     running_.reset();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      if (rows[i].state == kRunningState) running_ = i;
+      if (rows[i].state == kRowRunning) running_ = i;
     }
   }
 
@@ -83,8 +84,6 @@ class PlanFeed final : public gui::Feed {
   }
 
  private:
-  static constexpr std::int32_t kRunningState = 1;
-
   void Claim(std::size_t row) {
     const auto& writes = view_.writes();
     for (; claimed_ < writes.size(); ++claimed_) written_[row].push_back(writes[claimed_]);
@@ -122,12 +121,12 @@ void AddRows(StepPlan& plan, const std::wstring& id, const std::wstring& title,
 // Binds the view and the feed to this thread for one scope, without dwelling.
 class PlanScope {
  public:
-  PlanScope(platform::RecordingView& view, gui::Feed& feed)
+  PlanScope(platform::RecordingView& view, gui::Feed* feed)
       : system_(view.system()),
         dwell_(CurrentThreadContext().dwellEnabled),
         feed_(CurrentThreadContext().feed) {
     CurrentThreadContext().dwellEnabled = false;
-    BindThreadFeed(&feed);
+    BindThreadFeed(feed);
   }
   ~PlanScope() {
     BindThreadFeed(feed_);
@@ -143,6 +142,12 @@ class PlanScope {
 };
 
 }  // namespace
+
+void RunAgainstView(const std::function<void()>& work) {
+  platform::RecordingView view(platform::Sys(), LogPath(), PlannedToolEffect);
+  PlanScope scope(view, nullptr);
+  work();
+}
 
 const wchar_t* PlanStatusText(PlanStatus status) {
   switch (status) {
@@ -170,7 +175,7 @@ StepPlan PlanStepWork(const std::wstring& step, const std::wstring& title,
   PlanFeed feed(view);
   bool applied = false;
   {
-    PlanScope scope(view, feed);
+    PlanScope scope(view, &feed);
     applied = apply();
     feed.SetRows(feed.rows());
   }
@@ -179,7 +184,7 @@ StepPlan PlanStepWork(const std::wstring& step, const std::wstring& title,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& writes =
         i < feed.written().size() ? feed.written()[i] : std::vector<platform::RecordedWrite>{};
-    AddRows(plan, rows[i].id, rows[i].title, rows[i].detail, rows[i].state == 3, writes);
+    AddRows(plan, rows[i].id, rows[i].title, rows[i].detail, rows[i].state == kRowFailed, writes);
   }
   const auto unclaimed = feed.Unclaimed();
   if (rows.empty() || !unclaimed.empty()) {

@@ -30,6 +30,9 @@ struct StepPlan {
   int Count(PlanStatus status) const;
 };
 
+// Runs `work` against a recording view of the installed system, without a feed or dwells.
+void RunAgainstView(const std::function<void()>& work);
+
 // Runs `apply` against a recording view of the installed system and turns what it wrote
 // into rows; the machine is left as it was.
 StepPlan PlanStepWork(const std::wstring& step, const std::wstring& title,

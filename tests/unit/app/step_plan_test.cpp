@@ -65,9 +65,8 @@ class StepPlanTest : public TweakTest {
       auto tools = machine_.tools.state();
       tools.mm_agent = false;
       machine_.tools.SetState(tools);
-      machine_.system_restore.SetInstalled(false);
       machine_.registry.SeedBinary({Hive::kLocalMachine, kKernel, L"ThreadDpcEnable"});
-      machine_.tools.FailCommand(L"fsutil", 1);
+      machine_.disk_cache.SetDrive(0, {false, true, true, false});
       return;
     }
     machine_.registry.Seed({Hive::kLocalMachine, adapter, L"DriverDesc"},
