@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/power.h"
+#include "platform/services.h"
 #include "support/guid_parse.h"
 #include "support/text_match.h"
 
@@ -56,6 +57,17 @@ platform::ToolEffect Powercfg(const std::vector<std::wstring>& words,
   return {};
 }
 
+// Windows' memory manager cmdlets work through SysMain: with it disabled they fail.
+bool SysMainDisabled(platform::RecordingView& view) {
+  auto& services = view.services();
+  auto manager = services.OpenManager(platform::manager_access::kConnect);
+  if (!manager) return false;
+  auto service = services.Open(**manager, L"SysMain", platform::service_access::kQueryConfig);
+  if (!service) return false;
+  const auto config = services.QueryConfig(**service);
+  return config && config->start_type == platform::ServiceStartType::kDisabled;
+}
+
 }  // namespace
 
 platform::ToolEffect PlannedToolEffect(const std::wstring& command_line,
@@ -65,6 +77,9 @@ platform::ToolEffect PlannedToolEffect(const std::wstring& command_line,
   if (lower.find(L"get-mmagent") != std::wstring::npos &&
       lower.find(L"-mmagent -memorycompression") == std::wstring::npos) {
     return {true, false, 0};
+  }
+  if (lower.find(L"-mmagent") != std::wstring::npos && SysMainDisabled(view)) {
+    return {false, true, kToolFailed};
   }
   if (lower.find(L"wmic.exe") != std::wstring::npos && lower.find(L" get ") != std::wstring::npos) {
     return {true, false, 0};

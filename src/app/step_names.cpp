@@ -3,10 +3,14 @@
 namespace {
 
 constexpr NamedStep kSteps[] = {
-    {L"prepare", L"Prepare", true},     {L"ppm", L"CPU Tune", true},
-    {L"gpu", L"GPU Config", true},      {L"memory", L"Memory", true},
-    {L"storage", L"Storage", true},     {L"afterburner", L"Afterburner", true},
-    {L"timer", L"Timer service", true}, {L"driver", L"GPU driver", false},
+    {L"prepare", L"Prepare", true, L"prepare"},
+    {L"ppm", L"CPU Tune", true, L"cpu"},
+    {L"gpu", L"GPU Config", true, L"gpu"},
+    {L"memory", L"Memory", true, L"memory"},
+    {L"storage", L"Storage", true, L"storage"},
+    {L"afterburner", L"Afterburner", true, L"afterburner"},
+    {L"timer", L"Timer service", true, L"hold"},
+    {L"driver", L"GPU driver", false, L"gpuclean"},
 };
 
 }  // namespace

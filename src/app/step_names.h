@@ -8,6 +8,7 @@ struct NamedStep {
   const wchar_t* name;   // as typed: "ppm"
   const wchar_t* title;  // as shown: "CPU Tune"
   bool restorable;       // --restore takes it (the driver is not a setting)
+  const wchar_t* selectionKey;  // the window's step key ("cpu"), whose choice Health reads
 };
 
 std::span<const NamedStep> NamedSteps();

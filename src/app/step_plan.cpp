@@ -17,9 +17,11 @@ namespace {
 constexpr const wchar_t* kReadAtStartUp[] = {L"\\threaddpcenable", L"\\hwschmode",
                                              L"disable-mmagent", L"automaticmanagedpagefile"};
 
-// The step's own bookkeeping (its records under the product key) and the visibility of a
-// power setting in Power Options are not settings the step tunes.
+// The step's own bookkeeping (its records under the product key, the data folder its log
+// lines need) and the visibility of a power setting in Power Options are not settings the
+// step tunes.
 bool IsBookkeeping(const platform::RecordedWrite& write) {
+  if (write.setting == L"File " + DataFolder()) return true;
   const std::wstring setting = support::LowerCase(write.setting);
   const std::wstring product = support::LowerCase(std::wstring(L"HKLM\\") + kProductKey + L"\\");
   if (setting.rfind(product, 0) == 0) return true;
@@ -186,7 +188,10 @@ StepPlan PlanStepWork(const std::wstring& step, const std::wstring& title,
         i < feed.written().size() ? feed.written()[i] : std::vector<platform::RecordedWrite>{};
     AddRows(plan, rows[i].id, rows[i].title, rows[i].detail, rows[i].state == kRowFailed, writes);
   }
-  const auto unclaimed = feed.Unclaimed();
+  std::vector<platform::RecordedWrite> unclaimed;
+  for (const platform::RecordedWrite& write : feed.Unclaimed()) {
+    if (!IsBookkeeping(write)) unclaimed.push_back(write);
+  }
   if (rows.empty() || !unclaimed.empty()) {
     AddRows(plan, step, title, title, !applied && rows.empty(), unclaimed);
     // A step without rows that writes nothing has nothing to show but whether it can run.

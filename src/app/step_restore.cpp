@@ -2,6 +2,7 @@
 
 #include "app/output.h"
 #include "app/step_names.h"
+#include "health/monitor_settings.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "platform/task_scheduler.h"
@@ -136,6 +137,18 @@ bool HasSomethingToRestore(const std::wstring& step) {
   return AnyRecord(StepRecordNames(step));
 }
 
+// The user took the step back: Health lists its settings as left off rather than as drift,
+// and maintenance does not put them back.
+void LeaveStepOff(const std::wstring& step) {
+  const NamedStep* named = FindStep(step);
+  if (named == nullptr) return;
+  std::array<bool, kStepKeys.size()> wants = LoadStepChoices();
+  for (std::size_t i = 0; i < kStepKeys.size(); ++i) {
+    if (std::wstring(kStepKeys[i]) == named->selectionKey) wants[i] = false;
+  }
+  SaveStepChoices(wants);
+}
+
 }  // namespace
 
 std::vector<std::wstring> StepRecordNames(const std::wstring& step) {
@@ -168,6 +181,7 @@ RestoreOutcome RestoreStep(const std::wstring& step) {
                L"removed."));
     return RestoreOutcome::kFailed;
   }
+  LeaveStepOff(step);
   return RestoreOutcome::kRestored;
 }
 

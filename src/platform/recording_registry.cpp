@@ -57,10 +57,11 @@ bool RecordingRegistry::InDeletedTree(const RegPath& path) const {
 }
 
 std::wstring RecordingRegistry::Shown(const RegPath& path) {
-  if (const auto dword = ReadDword(path)) return std::to_wstring(*dword);
+  const auto dword = ReadDword(path);
+  if (dword) return std::to_wstring(*dword);
   if (const auto text = ReadString(path)) return *text;
   if (const auto strings = ReadMultiString(path)) return Joined(*strings);
-  return kAbsent;
+  return dword.error().code == support::ErrorCode::kNotFound ? kAbsent : L"(other type)";
 }
 
 void RecordingRegistry::Put(const RegPath& path, Recorded value, const std::wstring& after) {
@@ -106,7 +107,7 @@ support::Status RecordingRegistry::WriteMultiString(const RegPath& path,
 }
 
 support::Status RecordingRegistry::DeleteValue(const RegPath& path) {
-  if (Shown(path) == kAbsent && !KeyExists(path.hive, path.key)) return NotFound(path);
+  if (Shown(path) == kAbsent) return NotFound(path);
   Put(path, std::nullopt, kAbsent);
   return {};
 }

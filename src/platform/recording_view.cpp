@@ -47,6 +47,7 @@ RecordingView::~RecordingView() = default;
 
 Registry& RecordingView::registry() { return ports_->registry; }
 Power& RecordingView::power() { return ports_->power; }
+Services& RecordingView::services() { return ports_->services; }
 void RecordingView::AddPowerScheme(const support::Guid& scheme) { ports_->power.AddScheme(scheme); }
 
 }  // namespace platform

@@ -53,6 +53,7 @@ class RecordingView {
   // The view's ports, for a tool interpreter that applies what a tool would change.
   Registry& registry();
   Power& power();
+  Services& services();
   // A plan a tool would add (a duplicated scheme).
   void AddPowerScheme(const support::Guid& scheme);
 

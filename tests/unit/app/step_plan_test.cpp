@@ -29,6 +29,11 @@ constexpr wchar_t kKernel[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Mana
 
 enum class State { kFresh, kApplied, kDrifted, kUnsupported };
 
+// Whether a plan's text shows the value read: a start type carries its name ("4 (disabled)").
+bool Shows(const std::wstring& shown, const std::wstring& value) {
+  return shown == value || shown.rfind(value + L" (", 0) == 0;
+}
+
 // Everything a step can change, for a before/after comparison.
 struct Picture {
   std::map<std::wstring, std::wstring> registry;
@@ -189,7 +194,8 @@ TEST_P(StepPlanStates, ThePlanWritesNothingAndTheApplyDoesWhatItSaid) {
     std::map<std::wstring, std::wstring> planned;
     for (const PlanRow& row : plan.rows) {
       if (const auto live = Live(row.setting); live && !planned.count(row.setting)) {
-        EXPECT_EQ(row.current, *live) << support::ToUtf8(row.setting);
+        EXPECT_TRUE(Shows(row.current, *live))
+            << support::ToUtf8(row.setting) << ": " << support::ToUtf8(row.current);
       }
       planned[row.setting] = row.target;
     }
@@ -217,8 +223,7 @@ TEST_P(StepPlanStates, ThePlanWritesNothingAndTheApplyDoesWhatItSaid) {
       if (row.status == PlanStatus::kNotSupported) continue;
       if (const auto live = Live(row.setting)) {
         const std::wstring& target = planned[row.setting];
-        // A start type's target carries its name: "4 (disabled)".
-        EXPECT_TRUE(target == *live || target.rfind(*live + L" (", 0) == 0)
+        EXPECT_TRUE(Shows(target, *live))
             << support::ToUtf8(row.setting) << ": " << support::ToUtf8(*live) << " for "
             << support::ToUtf8(target);
       }

@@ -93,10 +93,27 @@ TEST_F(StepRestoreTest, AValueThatCannotBePutBackFailsAndKeepsTheRecords) {
 TEST_F(StepRestoreTest, HealthShowsARestoredStepAsNotAppliedRatherThanDrifted) {
   ApplyAll();
   ASSERT_EQ(RestoreStep(L"gpu"), RestoreOutcome::kRestored);
+  // Maintenance repairs what needs attention, failed or waits for a restart: none of the
+  // step's settings is left in any of those.
+  int listed = 0;
   for (const HealthCheck& check : RunHealthChecks(nullptr)) {
     if (check.repairStep != L"gpu") continue;
-    EXPECT_NE(check.status, HealthStatus::NeedsAttention) << support::ToUtf8(check.id);
+    ++listed;
+    EXPECT_TRUE(check.status != HealthStatus::NeedsAttention &&
+                check.status != HealthStatus::Error &&
+                check.status != HealthStatus::RestartRequired)
+        << support::ToUtf8(check.id) << " " << support::ToUtf8(HealthStatusName(check.status));
   }
+  EXPECT_GT(listed, 0);
+  // Storage was not restored: its drift is still drift.
+  machine_.services.Seed(L"SysMain", {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
+                         platform::ServiceRunState::kRunning);
+  bool storageDrift = false;
+  for (const HealthCheck& check : RunHealthChecks(nullptr)) {
+    storageDrift = storageDrift || (check.repairStep == L"storage" &&
+                                    check.status == HealthStatus::NeedsAttention);
+  }
+  EXPECT_TRUE(storageDrift);
 }
 
 }  // namespace
