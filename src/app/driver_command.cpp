@@ -33,14 +33,16 @@ StepPlan PlanDriver() {
   gui::GpuDriverOffer offer;
   RunAgainstView([&offer] { offer = LookupGpuDriver(nullptr, nullptr); });
   StepPlan plan{L"driver", L"GPU driver", {}, L""};
-  PlanRow row{L"DRIVER", L"Display driver", offer.adapterName.empty() ? L"display driver"
-                                                                       : offer.adapterName,
+  PlanRow row{L"DRIVER",
+              L"Display driver",
+              offer.adapterName.empty() ? L"display driver" : offer.adapterName,
               offer.currentDriver.empty() ? L"(unread)" : offer.currentDriver,
               offer.found ? offer.packageName + L" " + offer.version : offer.message,
               PlanStatus::kChange};
   if (!gui::OfferDownloadable(offer)) row.status = PlanStatus::kNotSupported;
   // The installer wants the machine restarted before the new driver is the one in use.
-  else row.status = PlanStatus::kNeedsRestart;
+  else
+    row.status = PlanStatus::kNeedsRestart;
   plan.rows.push_back(row);
   return plan;
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 struct NamedStep {
-  const wchar_t* name;   // as typed: "ppm"
-  const wchar_t* title;  // as shown: "CPU Tune"
-  bool restorable;       // --restore takes it (the driver is not a setting)
+  const wchar_t* name;          // as typed: "ppm"
+  const wchar_t* title;         // as shown: "CPU Tune"
+  bool restorable;              // --restore takes it (the driver is not a setting)
   const wchar_t* selectionKey;  // the window's step key ("cpu"), whose choice Health reads
 };
 

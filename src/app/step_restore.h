@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-
 enum class RestoreOutcome { kRestored, kNothingToRestore, kFailed };
 
 // The names of the values `step` keeps under the product key.

@@ -50,9 +50,8 @@ std::string Read(const std::string& text) {
 class JsonCommandsTest : public TweakTest {
  protected:
   JsonCommandsTest() {
-    machine_.registry.Seed({platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane",
-                            L"DesiredResolution"},
-                           5070u);
+    machine_.registry.Seed(
+        {platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", L"DesiredResolution"}, 5070u);
   }
   void TearDown() override { CurrentStepChoice() = StepChoice{}; }
 };
@@ -64,8 +63,8 @@ TEST_F(JsonCommandsTest, APlanDocumentCarriesEveryRowAndTheCounts) {
        {{L"HAGS", L"hardware-accelerated GPU scheduling",
          L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers\\HwSchMode", L"1", L"2",
          PlanStatus::kNeedsRestart},
-        {L"GAMEMODE", L"Windows Game Mode", L"HKCU\\Software\\Microsoft\\GameBar\\X", L"1",
-         L"1", PlanStatus::kAlreadySet}},
+        {L"GAMEMODE", L"Windows Game Mode", L"HKCU\\Software\\Microsoft\\GameBar\\X", L"1", L"1",
+         PlanStatus::kAlreadySet}},
        L""},
       {L"timer", L"Timer service", {}, L"not planned"},
   };
@@ -92,9 +91,8 @@ TEST_F(JsonCommandsTest, APlanDocumentCarriesEveryRowAndTheCounts) {
 }
 
 TEST_F(JsonCommandsTest, AStatusDocumentNamesTheServiceAndThePeriods) {
-  machine_.registry.Seed({platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane",
-                          L"AppliedResolution"},
-                         5000u);
+  machine_.registry.Seed(
+      {platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", L"AppliedResolution"}, 5000u);
   EXPECT_EQ(Read(StatusDocument(L"status", 0)), Read(R"({
     "schema": 1, "version": "2.10.1", "command": "status",
     "timer": {"service": "not installed", "desired": {"units": 5070, "ms": 0.507},

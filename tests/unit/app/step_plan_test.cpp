@@ -1,8 +1,6 @@
 // --plan: on machines fresh, applied, drifted and lacking what the steps need, the plan of
 // each step leaves the machine as it was, and the apply that follows reports the same
 // rows and writes what the plan said it would.
-#include "app/plan_command.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "app/feed.h"
+#include "app/plan_command.h"
 #include "support/guid_parse.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_catalogue.h"
@@ -129,8 +128,8 @@ class StepPlanTest : public TweakTest {
   // The value a plan row names, read from the machine now; nullopt for settings that are
   // not values (a tool run, a restore point).
   std::optional<std::wstring> Live(const std::wstring& setting) {
-    for (const auto& [prefix, hive] : {std::pair{L"HKLM\\", Hive::kLocalMachine},
-                                       std::pair{L"HKCU\\", Hive::kCurrentUser}}) {
+    for (const auto& [prefix, hive] :
+         {std::pair{L"HKLM\\", Hive::kLocalMachine}, std::pair{L"HKCU\\", Hive::kCurrentUser}}) {
       if (setting.rfind(prefix, 0) != 0) continue;
       const std::size_t cut = setting.find_last_of(L'\\');
       const platform::RegPath path{hive, setting.substr(5, cut - 5), setting.substr(cut + 1)};
@@ -144,7 +143,7 @@ class StepPlanTest : public TweakTest {
     if (setting.rfind(L"Power setting ", 0) == 0) {
       const std::wstring guid = setting.substr(14, 36);
       const auto source = setting.find(L"(AC)") != std::wstring::npos ? platform::PowerSource::kAc
-                                                                        : platform::PowerSource::kDc;
+                                                                      : platform::PowerSource::kDc;
       const std::wstring scheme = setting.substr(setting.size() - 36);
       for (const auto& [key, value] : machine_.power.Values()) {
         if (std::get<0>(key) == scheme && std::get<2>(key) == guid && std::get<3>(key) == source) {

@@ -24,7 +24,8 @@ class StepRestoreTest : public TweakTest {
     machine_.registry.Seed({Hive::kLocalMachine, kGraphics, L"HwSchMode"}, 1u);
     machine_.registry.Seed({Hive::kLocalMachine, kKernel, L"ThreadDpcEnable"}, 1u);
     machine_.registry.Seed({Hive::kLocalMachine, kProduct, L"DesiredResolution"}, 5070u);
-    machine_.services.Seed(L"SysMain", {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
+    machine_.services.Seed(L"SysMain",
+                           {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
                            platform::ServiceRunState::kRunning);
     ASSERT_TRUE(ApplyCpuTune());
     ASSERT_TRUE(ApplyGpuConfig());
@@ -106,12 +107,13 @@ TEST_F(StepRestoreTest, HealthShowsARestoredStepAsNotAppliedRatherThanDrifted) {
   }
   EXPECT_GT(listed, 0);
   // Storage was not restored: its drift is still drift.
-  machine_.services.Seed(L"SysMain", {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
+  machine_.services.Seed(L"SysMain",
+                         {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
                          platform::ServiceRunState::kRunning);
   bool storageDrift = false;
   for (const HealthCheck& check : RunHealthChecks(nullptr)) {
-    storageDrift = storageDrift || (check.repairStep == L"storage" &&
-                                    check.status == HealthStatus::NeedsAttention);
+    storageDrift = storageDrift ||
+                   (check.repairStep == L"storage" && check.status == HealthStatus::NeedsAttention);
   }
   EXPECT_TRUE(storageDrift);
 }

@@ -4,13 +4,15 @@
 // value is back to what it was. Not compared, because uninstall does not revert them: the
 // per-user copies of the GPU values, hibernate, TRIM, last access, the pagefile, the disks'
 // write cache, the visibility of unhidden power settings, power schemes the plan switch
-// added, and values that did not exist before (nothing was recorded for them, so they hold
-// their target).
+// added, values that did not exist before (nothing was recorded for them, so they hold
+// their target), and the window's per-user settings (a step restore leaves the step off
+// there).
 //
 // VELTRANE_PROPERTY_MACHINES and VELTRANE_PROPERTY_FIRST_SEED run a longer or other series
 // (the count is split over the four shards).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -18,9 +20,8 @@
 #include <optional>
 #include <random>
 #include <set>
-#include <tuple>
-#include <algorithm>
 #include <span>
+#include <tuple>
 
 #include "app/step_restore.h"
 #include "app/thread_context.h"
@@ -254,7 +255,8 @@ std::string ToNarrow(const std::wstring& text) { return std::string(text.begin()
 bool Excluded(std::wstring path) {
   for (wchar_t& c : path) c = static_cast<wchar_t>(std::towlower(c));
   for (const wchar_t* prefix :
-       {L"hkcu\\software\\microsoft\\windows\\currentversion\\gamedvr\\appcaptureenabled",
+       {L"hkcu\\software\\veltrane\\monitor\\",
+        L"hkcu\\software\\microsoft\\windows\\currentversion\\gamedvr\\appcaptureenabled",
         L"hkcu\\software\\microsoft\\gamebar\\autogamemodeenabled",
         L"hklm\\system\\currentcontrolset\\control\\power\\powersettings\\"}) {
     if (path.rfind(prefix, 0) == 0) return true;
@@ -387,7 +389,9 @@ std::wstring Slice(const Picture& p, const std::wstring& step) {
     records.insert(L"hklm\\software\\veltrane\\" + name);
   }
   std::wstring text;
-  for (const auto& [key, value] : p.registry) {
+  for (const auto& [folded, value] : p.registry) {
+    std::wstring key = folded;
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
     const bool record = key.rfind(L"hklm\\software\\veltrane\\", 0) == 0;
     const bool dpc = key.find(L"threaddpcenable") != std::wstring::npos;
     const bool graphics = !record && !dpc && !Excluded(key);
@@ -404,15 +408,37 @@ std::wstring Slice(const Picture& p, const std::wstring& step) {
   }
   if (step == L"ppm") text += L"active=" + p.active;
   for (const auto& [name, start] : p.startTypes) {
-    if ((step == L"storage") == (name == L"SysMain")) {
+    if ((step == L"storage" && name == L"SysMain") ||
+        (step == L"gpu" && name == L"NvTelemetryContainer")) {
       text += name + L"=" + std::to_wstring(start) + L";";
     }
   }
   if (step == L"gpu") {
-    for (const auto& [id, value] : p.profile) text += std::to_wstring(id) + L"=" + std::to_wstring(value);
+    for (const auto& [id, value] : p.profile)
+      text += std::to_wstring(id) + L"=" + std::to_wstring(value);
   }
   if (step == L"memory") text += p.compression ? L"compression on" : L"compression off";
   return text;
+}
+
+// The entries of one slice that the other lacks, both ways; empty when they are the same.
+std::string Difference(const std::wstring& now, const std::wstring& was) {
+  const auto entries = [](const std::wstring& text) {
+    std::set<std::wstring> set;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(L';', start)) != std::wstring::npos; start = end + 1) {
+      set.insert(text.substr(start, end - start));
+    }
+    set.insert(text.substr(start));
+    return set;
+  };
+  const auto a = entries(now), b = entries(was);
+  std::string out;
+  for (const auto& e : a)
+    if (!b.count(e)) out += "+" + ToNarrow(e) + " ";
+  for (const auto& e : b)
+    if (!a.count(e)) out += "-" + ToNarrow(e) + " ";
+  return out;
 }
 
 void ApplyNamed(const std::wstring& step) {
@@ -464,7 +490,7 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
       const Picture is = Take(m.sim());
       for (const wchar_t* other : kRestorable) {
         if (other == step) continue;
-        EXPECT_EQ(Slice(is, other), Slice(was, other))
+        EXPECT_EQ(Difference(Slice(is, other), Slice(was, other)), "")
             << "restoring " << ToNarrow(step) << " changed " << ToNarrow(other);
       }
       if (m.Coin(0.3)) ApplyNamed(order[m.Pick(static_cast<std::uint32_t>(order.size()))]);
