@@ -5,10 +5,15 @@
 
 #include "app/console_flows.h"
 #include "app/dispatch_targets.h"
+#include "app/driver_command.h"
 #include "app/elevation.h"
+#include "app/json_commands.h"
 #include "app/machine_report.h"
 #include "app/output.h"
+#include "app/plan_command.h"
 #include "app/single_instance.h"
+#include "app/step_choice.h"
+#include "app/step_restore.h"
 #include "app/thread_context.h"
 #include "app/uninstall_flow.h"
 #include "app/usage.h"
@@ -25,9 +30,9 @@ constexpr std::size_t kLongestCloseAnswer = 8;
 
 // The commands that change the machine; the empty command is the default flow.
 bool TakesLock(std::wstring_view command) {
-  constexpr std::wstring_view kLocking[] = {L"",     L"install",     L"benchmark", L"start",
-                                            L"stop", L"uninstall",   L"prepare",   L"ppm",
-                                            L"gpu",  L"afterburner", L"memory",    L"storage"};
+  constexpr std::wstring_view kLocking[] = {
+      L"",    L"install", L"benchmark",   L"start",  L"stop",    L"uninstall", L"prepare",
+      L"ppm", L"gpu",     L"afterburner", L"memory", L"storage", L"restore",   L"driver"};
   for (std::wstring_view name : kLocking) {
     if (command == name) return true;
   }
@@ -74,6 +79,9 @@ int RunFlow(const Options& options) {
   if (command == L"health") return RunHealthCommand();
   if (command == L"report") return RunReportCommand();
   if (command == L"self-test") return RunSelfTest();
+  if (command == L"plan") return RunPlanCommand(options);
+  if (command == L"restore") return RunRestoreCommand(CurrentStepChoice().stepName);
+  if (command == L"driver") return RunDriverCommand(options);
   PrintError(Format(L"Unknown argument: %ls (try --help)", command.c_str()));
   return 1;
 }
@@ -90,6 +98,7 @@ void PauseBeforeClosing(const Options& options) {
 
 int RunConsoleCommand(const Options& options, const Arguments& args) {
   const std::wstring& command = options.command;
+  if (CurrentStepChoice().json) return RunJsonCommand(options, args);
   // Step 1: the commands that neither lock nor elevate here.
   if (command == L"help") {
     PrintUsage();

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "app/output.h"
+#include "app/step_choice.h"
+#include "app/step_names.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ constexpr CommandSwitch kCommandSwitches[] = {
     {L"--apply-afterburner", L"afterburner"},
     {L"--apply-memory", L"memory"},
     {L"--apply-storage", L"storage"},
+    {L"--apply-driver", L"driver"},
     {L"--help", L"help"},
     {L"-h", L"help"},
     {L"/?", L"help"},
@@ -139,6 +142,42 @@ bool ParseFidelity(const Arguments& args, std::size_t& index, Options& options) 
   return true;
 }
 
+// --plan [STEP] and --restore STEP. Nothing else names a step, so a second one of either
+// is refused rather than one of them silently winning.
+bool ParseStepCommand(const Arguments& args, std::size_t& index, Options& options,
+                      bool& stepCommandSeen) {
+  const bool restore = args[index] == L"--restore";
+  if (stepCommandSeen) {
+    PrintError(Format(L"Only one --plan or --restore can be given at a time."));
+    return false;
+  }
+  stepCommandSeen = true;
+  options.command = restore ? L"restore" : L"plan";
+  const bool named = index + 1 < args.size() && args[index + 1].rfind(L"-", 0) != 0;
+  if (!named) {
+    if (!restore) return true;
+    PrintError(Format(L"--restore requires a step: %ls.", StepNamesText(true).c_str()));
+    return false;
+  }
+  const std::wstring& name = args[++index];
+  const NamedStep* step = FindStep(name);
+  if (step == nullptr || (restore && !step->restorable)) {
+    PrintError(Format(L"Unknown step: %ls. Valid steps: %ls.", name.c_str(),
+                      StepNamesText(restore).c_str()));
+    return false;
+  }
+  CurrentStepChoice().stepName = name;
+  return true;
+}
+
+// --json exists for the commands whose result a script reads.
+bool JsonFormExists(const std::wstring& command) {
+  for (const wchar_t* name : {L"status", L"health", L"report", L"plan", L"benchmark", L"install"}) {
+    if (command == name) return true;
+  }
+  return false;
+}
+
 // Each change replaces only a start value, so explicit counts survive; the step is the
 // exception and is raised even when given as 10.
 void ApplyQuick(Options& options) {
@@ -167,6 +206,10 @@ bool CrossCheck(const Options& options) {
     error = L"--gpu and --no-gpu cannot be used together.";
   } else if (options.forceAfterburner && options.noAfterburner) {
     error = L"--afterburner and --no-afterburner cannot be used together.";
+  } else if (CurrentStepChoice().json && !JsonFormExists(options.command)) {
+    error =
+        L"--json works with --status, --health, --report, --plan, --benchmark and --install "
+        L"only.";
   }
   if (error == nullptr) return true;
   PrintError(Format(L"%ls", error));
@@ -197,6 +240,8 @@ bool ParseWholeNumber(const Arguments& args, std::size_t& index, std::uint32_t& 
 
 bool ParseOptions(const Arguments& args, Options& options) {
   bool quick = false;
+  bool stepCommandSeen = false;
+  CurrentStepChoice() = StepChoice{};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
     if (const auto* command = Find(kCommandSwitches, arg)) {
@@ -211,6 +256,10 @@ bool ParseOptions(const Arguments& args, Options& options) {
       if (value->set_flag != nullptr) options.*(value->set_flag) = true;
     } else if (arg == L"--fidelity") {
       if (!ParseFidelity(args, i, options)) return false;
+    } else if (arg == L"--json") {
+      CurrentStepChoice().json = true;
+    } else if (arg == L"--plan" || arg == L"--restore") {
+      if (!ParseStepCommand(args, i, options, stepCommandSeen)) return false;
     } else if (arg == L"--quick") {
       quick = true;
     } else {

@@ -76,6 +76,20 @@ constexpr wchar_t kUsage[] =
     L"  Veltrane.exe --no-pause              Do not pause at the end, and skip the\n"
     L"                                       per-tweak dwell (scripting).\n"
     L"  Veltrane.exe --service               Internal: service entry point (SCM only).\n"
+    L"  Veltrane.exe --plan [STEP]           Show every change the steps (or STEP) would\n"
+    L"                                       make, and change nothing. Steps: prepare, ppm,\n"
+    L"                                       gpu, memory, storage, afterburner, timer, driver.\n"
+    L"  Veltrane.exe --restore STEP          Put back the values STEP recorded; the other\n"
+    L"                                       steps and the service stay (timer removes it).\n"
+    L"  Veltrane.exe --apply-driver          Download, verify and install the current\n"
+    L"                                       graphics driver (display driver only).\n"
+    L"      --json                           With --status, --health, --report, --plan,\n"
+    L"                                       --benchmark or --install: one JSON document on\n"
+    L"                                       standard output, text on standard error.\n"
+    L"  Exit codes: 0 success; 1 failed, a refused command line or no administrator\n"
+    L"  rights (the message says which); 2 nothing to do: a step skipped, declined or\n"
+    L"  cancelled at its question, or nothing to restore (the default flow also returns\n"
+    L"  2 when its benchmark failed).\n"
     L"\n";
 
 }  // namespace

@@ -123,6 +123,11 @@ void MeasurePackage(gui::GpuDriverOffer& offer, int role, bool browserHeaders,
   CheckSpaceAndDescribe(offer);
 }
 
+bool gui::OfferDownloadable(const GpuDriverOffer& offer) {
+  const bool supported = offer.vendor == kDriverNvidia || offer.vendor == kDriverAmd;
+  return offer.found && supported && offer.spaceOk && !offer.downloadUrl.empty();
+}
+
 gui::GpuDriverOffer LookupGpuDriver(gui::Feed* feed, const std::atomic<bool>* cancel) {
   gui::GpuDriverOffer offer;
   // Step 1: a cancel before the start leaves the offer empty.

@@ -14,6 +14,12 @@ class Feed;
 
 gui::GpuDriverOffer LookupGpuDriver(gui::Feed* feed, const std::atomic<bool>* cancel);
 
+namespace gui {
+// A download can start from this offer: a vendor package was found, it is one the program
+// installs, there is room for it, and it has an address.
+bool OfferDownloadable(const GpuDriverOffer& offer);
+}  // namespace gui
+
 // CurrentBuildNumber's digits; "22621" when it cannot be read.
 std::wstring WindowsBuildNumber();
 

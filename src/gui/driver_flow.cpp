@@ -2,11 +2,6 @@
 
 namespace gui {
 
-bool OfferDownloadable(const GpuDriverOffer& offer) {
-  const bool supported = offer.vendor == kDriverNvidia || offer.vendor == kDriverAmd;
-  return offer.found && supported && offer.spaceOk && !offer.downloadUrl.empty();
-}
-
 GpuFlow DriverFlow::State() const {
   std::lock_guard lock(mu_);
   return state_;

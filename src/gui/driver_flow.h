@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "driver/driver_lookup.h"
 #include "driver/gpu_driver_offer.h"
 #include "gui/full_tune.h"
 
@@ -47,9 +48,5 @@ class DriverFlow {
   GpuDriverOffer offer_;
   bool installFailed_ = false;  // which phase the Failed state belongs to
 };
-
-// A download can start from this offer: a vendor package was found, it is one the program
-// installs, there is room for it, and it has an address.
-bool OfferDownloadable(const GpuDriverOffer& offer);
 
 }  // namespace gui

@@ -6,8 +6,9 @@
 // value is back to what it was. Not compared, because uninstall does not revert them: the
 // per-user copies of the GPU values, hibernate, TRIM, last access, the pagefile, the disks'
 // write cache, the visibility of unhidden power settings, power schemes the plan switch
-// added, and values that did not exist before (nothing was recorded for them, so they hold
-// their target).
+// added, values that did not exist before (nothing was recorded for them, so they hold
+// their target), and the window's per-user settings (a step restore leaves the step off
+// there).
 //
 // VELTRANE_PROPERTY_MACHINES and VELTRANE_PROPERTY_FIRST_SEED run a longer or other series
 // (the count is split over the four shards).
@@ -22,8 +23,10 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <tuple>
 
+#include "app/step_restore.h"
 #include "app/thread_context.h"
 #include "app/uninstall_flow.h"
 #include "faulty_ports.h"
@@ -292,7 +295,8 @@ std::string ToNarrow(const std::wstring& text) { return std::string(text.begin()
 bool Excluded(std::wstring path) {
   for (wchar_t& c : path) c = static_cast<wchar_t>(std::towlower(c));
   for (const wchar_t* prefix :
-       {L"hkcu\\software\\microsoft\\windows\\currentversion\\gamedvr\\appcaptureenabled",
+       {L"hkcu\\software\\veltrane\\monitor\\",
+        L"hkcu\\software\\microsoft\\windows\\currentversion\\gamedvr\\appcaptureenabled",
         L"hkcu\\software\\microsoft\\gamebar\\autogamemodeenabled",
         L"hklm\\system\\currentcontrolset\\control\\power\\powersettings\\"}) {
     if (path.rfind(prefix, 0) == 0) return true;
@@ -406,5 +410,143 @@ TEST_P(ApplyUninstallProperty, EveryRecordedValueComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ApplyUninstallProperty, ::testing::Range(0u, kShards));
+
+// The tuning steps --restore takes one by one.
+constexpr const wchar_t* kRestorable[] = {L"ppm", L"gpu", L"memory", L"storage"};
+
+bool InCatalogue(std::span<const PowerTweak> catalogue, const std::wstring& setting) {
+  for (const PowerTweak& tweak : catalogue) {
+    if (support::GuidText(tweak.setting) == setting) return true;
+  }
+  return false;
+}
+
+// What belongs to one step in a picture: the values it writes and its records.
+std::wstring Slice(const Picture& p, const std::wstring& step) {
+  std::set<std::wstring> records;
+  for (std::wstring name : StepRecordNames(step)) {
+    for (wchar_t& c : name) c = static_cast<wchar_t>(std::towlower(c));
+    records.insert(L"hklm\\software\\veltrane\\" + name);
+  }
+  std::wstring text;
+  for (const auto& [folded, value] : p.registry) {
+    std::wstring key = folded;
+    for (wchar_t& c : key) c = static_cast<wchar_t>(std::towlower(c));
+    const bool record = key.rfind(L"hklm\\software\\veltrane\\", 0) == 0;
+    const bool dpc = key.find(L"threaddpcenable") != std::wstring::npos;
+    const bool graphics = !record && !dpc && !Excluded(key);
+    if (records.count(key) || (step == L"ppm" && dpc) || (step == L"gpu" && graphics)) {
+      text += key + L"=" + value + L";";
+    }
+  }
+  for (const auto& [key, value] : p.power) {
+    const std::wstring& setting = std::get<2>(key);
+    if ((step == L"ppm" && InCatalogue(PpmCatalogue(), setting)) ||
+        (step == L"storage" && InCatalogue(StoragePowerCatalogue(), setting))) {
+      text += std::get<0>(key) + setting + L"=" + std::to_wstring(value) + L";";
+    }
+  }
+  if (step == L"ppm") text += L"active=" + p.active;
+  for (const auto& [name, start] : p.startTypes) {
+    if ((step == L"storage" && name == L"SysMain") ||
+        (step == L"gpu" && name == L"NvTelemetryContainer")) {
+      text += name + L"=" + std::to_wstring(start) + L";";
+    }
+  }
+  if (step == L"gpu") {
+    for (const auto& [id, value] : p.profile)
+      text += std::to_wstring(id) + L"=" + std::to_wstring(value);
+  }
+  if (step == L"memory") text += p.compression ? L"compression on" : L"compression off";
+  return text;
+}
+
+// The entries of one slice that the other lacks, both ways; empty when they are the same.
+std::string Difference(const std::wstring& now, const std::wstring& was) {
+  const auto entries = [](const std::wstring& text) {
+    std::set<std::wstring> set;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(L';', start)) != std::wstring::npos; start = end + 1) {
+      set.insert(text.substr(start, end - start));
+    }
+    set.insert(text.substr(start));
+    return set;
+  };
+  const auto a = entries(now), b = entries(was);
+  std::string out;
+  for (const auto& e : a)
+    if (!b.count(e)) out += "+" + ToNarrow(e) + " ";
+  for (const auto& e : b)
+    if (!a.count(e)) out += "-" + ToNarrow(e) + " ";
+  return out;
+}
+
+void ApplyNamed(const std::wstring& step) {
+  if (step == L"ppm") (void)ApplyCpuTune();
+  if (step == L"gpu") (void)ApplyGpuConfig();
+  if (step == L"memory") (void)ApplyMemory();
+  if (step == L"storage") (void)ApplyStorage();
+}
+
+class RestoreStepsProperty : public ::testing::TestWithParam<std::uint32_t> {};
+
+// Apply everything, restore some steps one at a time in a random order (faults on both
+// sides), apply some again, uninstall: every value is back, and no single restore touched
+// another step's values or records.
+TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAllBack) {
+  const std::uint32_t count = EnvNumber("VELTRANE_PROPERTY_MACHINES", 1000) / kShards;
+  const std::uint32_t first = EnvNumber("VELTRANE_PROPERTY_FIRST_SEED", 1) + GetParam() * count;
+  int restored = 0;
+  int failed = 0;
+  for (std::uint32_t seed = first; seed < first + count; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    Machine m(seed);
+    platform::ScopedSystem guard(m.system());
+    CurrentThreadContext().dwellEnabled = false;
+    SeedPower(m);
+    SeedGraphics(m);
+    const Picture before = Take(m.sim());
+    const auto schemesBefore = m.sim().power.EnumerateSchemes().schemes;
+    std::set<std::wstring> oldSchemes;
+    for (const auto& scheme : schemesBefore) oldSchemes.insert(support::GuidText(scheme));
+    InjectFaults(m);
+    m.dice().armed = true;
+    ApplyEverything(m);
+    ClearFaults(m);
+
+    std::vector<std::wstring> order(std::begin(kRestorable), std::end(kRestorable));
+    std::shuffle(order.begin(), order.end(), m.rng());
+    order.resize(m.Pick(static_cast<std::uint32_t>(order.size()) + 1));
+    for (const std::wstring& step : order) {
+      if (m.Coin(0.3)) {
+        InjectUninstallFaults(m);
+        m.dice().armed = true;
+      }
+      const Picture was = Take(m.sim());
+      const RestoreOutcome outcome = RestoreStep(step);
+      ClearFaults(m);
+      restored += outcome == RestoreOutcome::kRestored ? 1 : 0;
+      failed += outcome == RestoreOutcome::kFailed ? 1 : 0;
+      const Picture is = Take(m.sim());
+      for (const wchar_t* other : kRestorable) {
+        if (other == step) continue;
+        EXPECT_EQ(Difference(Slice(is, other), Slice(was, other)), "")
+            << "restoring " << ToNarrow(step) << " changed " << ToNarrow(other);
+      }
+      if (m.Coin(0.3)) ApplyNamed(order[m.Pick(static_cast<std::uint32_t>(order.size()))]);
+    }
+
+    ASSERT_TRUE(UninstallTimerService());
+    EXPECT_FALSE(m.sim().registry.KeyExists(platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane"));
+    (void)ExpectSame(before, Take(m.sim()), oldSchemes);
+    if (::testing::Test::HasFailure()) break;
+  }
+  if (count >= 100) {
+    EXPECT_GT(restored, 0);
+    EXPECT_GT(failed, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RestoreStepsProperty, ::testing::Range(0u, kShards));
 
 }  // namespace

@@ -1,0 +1,207 @@
+#include "app/step_restore.h"
+
+#include "app/output.h"
+#include "app/step_names.h"
+#include "health/monitor_settings.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/task_scheduler.h"
+#include "service/global_flag.h"
+#include "service/service_control.h"
+#include "service/service_values.h"
+#include "service/step_restores.h"
+#include "tweaks/backup_names.h"
+#include "tweaks/gpu_catalogue.h"
+#include "tweaks/logon_tasks.h"
+#include "tweaks/ppm_catalogue.h"
+#include "tweaks/small_step_catalogue.h"
+
+namespace {
+
+constexpr std::uint32_t kAdapterCopies = 32;
+constexpr std::uint32_t kServiceStopWaitMs = 10000;
+constexpr int kRestoredCode = 0;
+constexpr int kFailedCode = 1;
+constexpr int kNothingCode = 2;
+
+void AddPowerNames(std::vector<std::wstring>& names, const wchar_t* prefix,
+                   std::span<const PowerTweak> catalogue) {
+  for (const PowerTweak& tweak : catalogue) {
+    const PowerBackupNames power = PowerBackupNamesFor(prefix, tweak.id);
+    names.insert(names.end(), {power.ac, power.hadAc, power.dc, power.hadDc});
+  }
+}
+
+void AddGraphicsNames(std::vector<std::wstring>& names, const std::wstring& name) {
+  const GraphicsBackupNames graphics = GraphicsBackupNamesFor(name);
+  names.insert(names.end(), {graphics.had, graphics.value, graphics.key, graphics.valueName});
+}
+
+void AddGpuNames(std::vector<std::wstring>& names) {
+  names.push_back(kGpuApplied);
+  for (const GraphicsTweak& tweak : GpuCatalogue()) {
+    if (tweak.kind == kGraphicsProfile) {
+      names.push_back(ProfileBackupName(tweak.profileSettingId));
+      names.push_back(ProfileHadName(tweak.profileSettingId));
+    } else if (tweak.kind == kGraphicsService) {
+      names.push_back(ServiceStartBackupName(tweak.serviceName));
+    } else {
+      AddGraphicsNames(names, tweak.id);
+      AddGraphicsNames(names, MachineCopyName(tweak.id));
+      for (std::uint32_t j = 0; j < kAdapterCopies; ++j) {
+        AddGraphicsNames(names, AdapterCopyName(tweak.id, j));
+      }
+    }
+  }
+}
+
+platform::RegPath ProductValue(const std::wstring& name) {
+  return {platform::Hive::kLocalMachine, kProductKey, name};
+}
+
+bool AnyRecord(const std::vector<std::wstring>& names) {
+  auto& registry = platform::Sys().registry;
+  for (const std::wstring& name : names) {
+    const platform::RegPath path = ProductValue(name);
+    const auto dword = registry.ReadDword(path);
+    // Present in whatever type, or unreadable: either way not "no record".
+    if (dword || dword.error().code != support::ErrorCode::kNotFound) return true;
+  }
+  return false;
+}
+
+bool DeleteRecords(const std::vector<std::wstring>& names) {
+  auto& registry = platform::Sys().registry;
+  bool deleted = true;
+  for (const std::wstring& name : names) {
+    const support::Status status = registry.DeleteValue(ProductValue(name));
+    if (!status && status.error().code != support::ErrorCode::kNotFound) deleted = false;
+  }
+  return deleted;
+}
+
+bool AnyLogonTask() {
+  auto& tasks = platform::Sys().task_scheduler;
+  for (const wchar_t* name : {kAfterburnerLogonTask, kRivaTunerLogonTask}) {
+    const auto there = tasks.Exists(name);
+    if (!there || *there) return true;
+  }
+  return false;
+}
+
+bool RemoveLogonTasks() {
+  DeleteAfterburnerLogonTasks();
+  if (AnyLogonTask()) {
+    PrintError(Format(L"The Afterburner logon tasks could not be removed."));
+    return false;
+  }
+  PrintInfo(Format(L"Removed the Afterburner and RivaTuner logon tasks."));
+  return true;
+}
+
+// As uninstall does for it: the service goes, and the flag its install set comes back.
+bool RemoveTimerService() {
+  bool removed = true;
+  if (ServiceExists(kServiceName)) {
+    PrintInfo(Format(L"Stopping service..."));
+    const support::Status deleted = StopAndDeleteService(kServiceName, kServiceStopWaitMs);
+    if (!deleted && deleted.error().code != support::ErrorCode::kNotFound) {
+      PrintError(Format(L"DeleteService failed (error %u).", deleted.error().win32_error));
+      removed = false;
+    } else {
+      PrintInfo(Format(L"Removed the '%ls' service.", kServiceName));
+    }
+  }
+  return RestoreGlobalTimerRequests() && removed;
+}
+
+bool PreparePutsNothingBack() {
+  PrintInfo(Format(L"The System Restore point stays: it is Windows' own way back, not a setting."));
+  return true;
+}
+
+// What `step` puts back, and whether all of it went back.
+bool PutBack(const std::wstring& step) {
+  if (step == L"ppm") return RestoreCpuTune();
+  if (step == L"gpu") return RestoreGpuConfig();
+  if (step == L"memory") return RestoreMemory();
+  if (step == L"storage") return RestoreStorage();
+  if (step == L"afterburner") return RemoveLogonTasks();
+  if (step == L"timer") return RemoveTimerService();
+  return PreparePutsNothingBack();
+}
+
+bool HasSomethingToRestore(const std::wstring& step) {
+  if (step == L"afterburner") return AnyLogonTask();
+  if (step == L"timer" && ServiceExists(kServiceName)) return true;
+  return AnyRecord(StepRecordNames(step));
+}
+
+// The user took the step back: Health lists its settings as left off rather than as drift,
+// and maintenance does not put them back.
+void LeaveStepOff(const std::wstring& step) {
+  const NamedStep* named = FindStep(step);
+  if (named == nullptr) return;
+  std::array<bool, kStepKeys.size()> wants = LoadStepChoices();
+  for (std::size_t i = 0; i < kStepKeys.size(); ++i) {
+    if (std::wstring(kStepKeys[i]) == named->selectionKey) wants[i] = false;
+  }
+  SaveStepChoices(wants);
+}
+
+}  // namespace
+
+std::vector<std::wstring> StepRecordNames(const std::wstring& step) {
+  std::vector<std::wstring> names;
+  if (step == L"ppm") {
+    names = {kPpmApplied, kPpmPreviousScheme, kPpmScheme, kThreadDpcHad, kThreadDpcPrev};
+    AddPowerNames(names, kPpmPrefix, PpmCatalogue());
+  } else if (step == L"storage") {
+    names = {kStorageApplied, kStorageScheme, ServiceStartBackupName(L"SysMain")};
+    AddPowerNames(names, kStoragePowerPrefix, StoragePowerCatalogue());
+  } else if (step == L"gpu") {
+    AddGpuNames(names);
+  } else if (step == L"memory") {
+    names = {kMemoryApplied, kMemCompDisabled, kMemCompWasOn};
+  } else if (step == L"prepare") {
+    names = {kPrepareApplied, kRestorePointOk};
+  } else if (step == L"timer") {
+    names = {kDesiredResolution, kAppliedResolution,    kResolutionPinned,
+             L"GlobalFlagSaved", L"GlobalFlagHadValue", L"GlobalFlagPrevious"};
+  }
+  return names;
+}
+
+RestoreOutcome RestoreStep(const std::wstring& step) {
+  if (!HasSomethingToRestore(step)) return RestoreOutcome::kNothingToRestore;
+  if (!PutBack(step)) return RestoreOutcome::kFailed;
+  if (!DeleteRecords(StepRecordNames(step))) {
+    PrintError(
+        Format(L"The values were put back, but some records of the step could not be "
+               L"removed."));
+    return RestoreOutcome::kFailed;
+  }
+  LeaveStepOff(step);
+  return RestoreOutcome::kRestored;
+}
+
+int RunRestoreCommand(const std::wstring& stepName) {
+  const NamedStep* step = FindStep(stepName);
+  const std::wstring title = step != nullptr ? step->title : stepName;
+  switch (RestoreStep(stepName)) {
+    case RestoreOutcome::kNothingToRestore:
+      PrintInfo(Format(L"Nothing to restore: %ls has no recorded values.", title.c_str()));
+      return kNothingCode;
+    case RestoreOutcome::kFailed:
+      PrintError(
+          Format(L"Some %ls settings could not be put back; their previous values stay "
+                 L"recorded under HKLM\\%ls so that a later --restore or --uninstall "
+                 L"can restore them.",
+                 title.c_str(), kProductKey));
+      return kFailedCode;
+    case RestoreOutcome::kRestored:
+      break;
+  }
+  PrintInfo(Format(L"Restored %ls: its previous values are back.", title.c_str()));
+  return kRestoredCode;
+}

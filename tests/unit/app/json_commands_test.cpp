@@ -1,0 +1,154 @@
+// --json: one document on standard output, read back and compared with documents worked
+// out by hand for fixed machines; everything else goes to standard error.
+#include "app/json_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "app/parse_options.h"
+#include "app/step_choice.h"
+#include "support/json_reader.h"
+#include "support/utf.h"
+#include "unit/tweaks/tweak_fixture.h"
+
+namespace {
+
+using support::JsonValue;
+
+// A tree as one line of text, so that two documents compare whatever their spacing.
+std::string Canonical(const JsonValue& value) {
+  switch (value.kind) {
+    case JsonValue::Kind::kNull:
+      return "null";
+    case JsonValue::Kind::kBool:
+      return value.boolean ? "true" : "false";
+    case JsonValue::Kind::kNumber:
+      return "#" + value.text;
+    case JsonValue::Kind::kString:
+      return "\"" + value.text + "\"";
+    case JsonValue::Kind::kArray: {
+      std::string text = "[";
+      for (const JsonValue& item : value.items) text += Canonical(item) + ",";
+      return text + "]";
+    }
+    case JsonValue::Kind::kObject: {
+      std::string text = "{";
+      for (const auto& member : value.members) {
+        text += member.name + ":" + Canonical(member.value) + ",";
+      }
+      return text + "}";
+    }
+  }
+  return "";
+}
+
+std::string Read(const std::string& text) {
+  const auto parsed = support::ParseJson(text);
+  EXPECT_TRUE(parsed) << text;
+  return parsed ? Canonical(*parsed) : std::string();
+}
+
+class JsonCommandsTest : public TweakTest {
+ protected:
+  JsonCommandsTest() {
+    machine_.registry.Seed(
+        {platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", L"DesiredResolution"}, 5070u);
+  }
+  void TearDown() override { CurrentStepChoice() = StepChoice{}; }
+};
+
+TEST_F(JsonCommandsTest, APlanDocumentCarriesEveryRowAndTheCounts) {
+  const std::vector<StepPlan> plans = {
+      {L"gpu",
+       L"GPU Config",
+       {{L"HAGS", L"hardware-accelerated GPU scheduling",
+         L"HKLM\\SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers\\HwSchMode", L"1", L"2",
+         PlanStatus::kNeedsRestart},
+        {L"GAMEMODE", L"Windows Game Mode", L"HKCU\\Software\\Microsoft\\GameBar\\X", L"1", L"1",
+         PlanStatus::kAlreadySet}},
+       L""},
+      {L"timer", L"Timer service", {}, L"not planned"},
+  };
+  EXPECT_EQ(Read(PlanDocument(plans, 0)), Read(R"({
+    "schema": 1, "version": "2.10.1", "command": "plan",
+    "timer": {"service": "not installed", "desired": {"units": 5070, "ms": 0.507},
+              "held": null, "current": {"units": 156250, "ms": 15.625}},
+    "steps": [
+      {"step": "gpu", "title": "GPU Config", "planned": true, "note": "",
+       "rows": [
+         {"row": "HAGS", "title": "hardware-accelerated GPU scheduling",
+          "setting": "HKLM\\SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers\\HwSchMode",
+          "current": "1", "target": "2", "status": "needs a restart"},
+         {"row": "GAMEMODE", "title": "Windows Game Mode",
+          "setting": "HKCU\\Software\\Microsoft\\GameBar\\X",
+          "current": "1", "target": "1", "status": "already set"}],
+       "counts": {"change": 0, "already set": 1, "not supported here": 0,
+                  "needs a restart": 1}},
+      {"step": "timer", "title": "Timer service", "planned": false, "note": "not planned",
+       "rows": [],
+       "counts": {"change": 0, "already set": 0, "not supported here": 0,
+                  "needs a restart": 0}}],
+    "exitCode": 0})"));
+}
+
+TEST_F(JsonCommandsTest, AStatusDocumentNamesTheServiceAndThePeriods) {
+  machine_.registry.Seed(
+      {platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", L"AppliedResolution"}, 5000u);
+  EXPECT_EQ(Read(StatusDocument(L"status", 0)), Read(R"({
+    "schema": 1, "version": "2.10.1", "command": "status",
+    "timer": {"service": "not installed", "desired": {"units": 5070, "ms": 0.507},
+              "held": {"units": 5000, "ms": 0.5}, "current": {"units": 156250, "ms": 15.625}},
+    "steps": {"ppm": false, "gpu": false},
+    "best": [],
+    "exitCode": 0})"));
+}
+
+TEST_F(JsonCommandsTest, StandardOutputCarriesTheDocumentAloneAndTheTextGoesToStandardError) {
+  Options options;
+  ASSERT_TRUE(ParseOptions({L"--plan", L"memory", L"--json"}, options));
+  const int code = RunJsonCommand(options, {L"--plan", L"memory", L"--json"});
+  EXPECT_EQ(code, 0);
+  const auto parsed = support::ParseJson(support::ToUtf8(Out()));
+  ASSERT_TRUE(parsed) << support::ToUtf8(Out());
+  EXPECT_EQ(parsed->StringAt("command"), "plan");
+  EXPECT_EQ(parsed->Find("schema")->text, "1");
+  EXPECT_EQ(parsed->Find("steps")->items.at(0).StringAt("step"), "memory");
+  // The choice is back as parsed once the document is out.
+  EXPECT_TRUE(CurrentStepChoice().json);
+}
+
+TEST_F(JsonCommandsTest, BadStepNamesAndJsonWithoutAFormAreRefused) {
+  struct Case {
+    std::vector<std::wstring> args;
+    const wchar_t* error;
+  };
+  const Case kCases[] = {
+      {{L"--plan", L"foo"},
+       L"Unknown step: foo. Valid steps: prepare, ppm, gpu, memory, storage, afterburner, "
+       L"timer, driver."},
+      {{L"--restore", L"driver"},
+       L"Unknown step: driver. Valid steps: prepare, ppm, gpu, memory, storage, afterburner, "
+       L"timer."},
+      {{L"--restore"},
+       L"--restore requires a step: prepare, ppm, gpu, memory, storage, afterburner, timer."},
+      {{L"--plan", L"ppm", L"--restore", L"gpu"},
+       L"Only one --plan or --restore can be given at a time."},
+      {{L"--plan", L"--plan"}, L"Only one --plan or --restore can be given at a time."},
+      {{L"--uninstall", L"--json"},
+       L"--json works with --status, --health, --report, --plan, --benchmark and --install "
+       L"only."},
+  };
+  for (const Case& c : kCases) {
+    machine_.console.ClearOutput();
+    Options options;
+    EXPECT_FALSE(ParseOptions(c.args, options));
+    EXPECT_NE(Err().find(c.error), std::wstring::npos) << support::ToUtf8(Err());
+  }
+  Options options;
+  ASSERT_TRUE(ParseOptions({L"--plan"}, options));
+  EXPECT_EQ(options.command, L"plan");
+  EXPECT_EQ(CurrentStepChoice().stepName, L"");
+  ASSERT_TRUE(ParseOptions({L"--restore", L"timer", L"--yes"}, options));
+  EXPECT_EQ(CurrentStepChoice().stepName, L"timer");
+}
+
+}  // namespace
