@@ -6,6 +6,7 @@
 #include "gui/screens/about_screen.h"
 #include "gui/screens/aggregate_screen.h"
 #include "gui/screens/widgets.h"
+#include "gui/step_line.h"
 #include "gui/step_policy.h"
 #include "gui/transition.h"
 #include "support/utf.h"
@@ -217,20 +218,23 @@ void StepWindow::Draw(Canvas& canvas, float width, float height, const std::stri
                   support::ToUtf8(header_.detail),
                   support::ToUtf8(StatusLine(m.tune)),
                   page.name,
-                  page.subtitle};
+                  page.subtitle,
+                  StepLine(m, seconds)};
   const Rect content = DrawWindowFrame(canvas, width, height, frame);
   capacity_ = CardCapacity(static_cast<int>(width), static_cast<int>(height));
   router_.BeginFrame();
-  // The navigation strip: every screen has a way back, and steps keep running behind it.
+  // The navigation strip: every screen has a way back (the house), and steps keep running
+  // behind it.
   float navX = width - 16;
   for (const auto& [label, id] :
-       {std::pair{"About", screens::kNavAbout}, std::pair{"Aggregate", screens::kNavAggregate},
-        std::pair{"Home", screens::kNavHome}}) {
+       {std::pair{"About", screens::kNavAbout}, std::pair{"Aggregate", screens::kNavAggregate}}) {
     const float w = screens::ButtonWidth(canvas, label, 90);
     navX -= w;
     screens::DrawButton(canvas, router_, {navX, 17, w, 38}, label, id);
     navX -= 8;
   }
+  screens::DrawHouse(canvas, router_, {navX - 90, 13, 90, 46}, screens::kNavHome,
+                     hovered_ == screens::kNavHome);
   // A new stage slides or fades in over the old one; input waits until it has landed.
   if (m.stage != drawnStage_ && framesDrawn_ > 0) {
     transitionFrom_ = drawnStage_;
@@ -298,6 +302,7 @@ void StepWindow::DrawHome(Canvas& canvas, Rect content, const screens::StepScree
   view.updateAvailable = updateAvailable_;
   view.updateProgress = support::ToUtf8(updateProgress_);
   view.measureRunning = IsBusy(m.tune.state[static_cast<std::size_t>(kMeasureStep)]);
+  view.liveSamples = charts_.Snapshot().totals.sampleCount > 0;
   view.facts = facts_ ? &*facts_ : nullptr;
   view.aggregate = aggregate_ ? &*aggregate_ : nullptr;
   view.lastScanSaved = lastScan_.Exists();
@@ -446,6 +451,18 @@ WindowActions StepWindow::ActOnHome(int id, const screens::StepScreenModel& m) {
       break;
   }
   return actions;
+}
+
+std::string StepWindow::StepLine(const screens::StepScreenModel& m, double seconds) {
+  const StepLinePlace place =
+      PlaceInSequence(m.tune, screens::StepOfStage(m.stage), m.fullTuneActive);
+  if (place.total == 0) {
+    sequenceStart_.reset();
+    return {};
+  }
+  if (!sequenceStart_) sequenceStart_ = seconds;
+  return StepLineText(place, seconds - *sequenceStart_,
+                      feeds_[static_cast<std::size_t>(place.index)].remaining);
 }
 
 bool StepWindow::PointerMove(float x, float y) {

@@ -140,6 +140,8 @@ class StepWindow {
   bool CollectLoads();
   void DrawPanel(Canvas& canvas, Rect content);
   screens::StepScreenModel Model(double seconds);
+  // The frame's step line; the sequence's clock starts when the line first shows.
+  std::string StepLine(const screens::StepScreenModel& m, double seconds);
   // Takes a finished read of the last scan and starts the next when there is reason to look;
   // true when the picture changed.
   bool PollLastScan();
@@ -179,6 +181,7 @@ class StepWindow {
   Stage transitionFrom_ = Stage::Welcome;
   double transitionT_ = 1.0;
   double lastSeconds_ = 0;
+  std::optional<double> sequenceStart_;
   std::uint64_t framesDrawn_ = 0;
   // Measure's and Hold's finish celebrations (0 none, else rising to 1).
   float measureCelebration_ = 0, holdCelebration_ = 0;

@@ -78,7 +78,7 @@ void DrawDriverDecision(Canvas& canvas, Rect c, const StepScreenModel& m, InputR
           "Skip the NVIDIA App, telemetry, ShadowPlay, and HD audio.\nAMD: choose Driver Only. "
           "Skip Adrenalin, the overlay, Chill, and the other extras.\nDDU in Safe Mode is "
           "optional if an older package left leftovers.\nAfterburner and RivaTuner are "
-          "installed by the GPU step. BIOS Resizable BAR stays manual.";
+          "installed by the Afterburner step. BIOS Resizable BAR stays manual.";
       if (withSkip) buttons.push_back({"Continue", kSkip, ButtonKind::kPrimary, 0});
       buttons.push_back({"Check again", kDriverCheckAgain, ButtonKind::kSecondary, 0});
       break;

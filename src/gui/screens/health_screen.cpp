@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/theme.h"
+#include "health/health_summary.h"
 #include "support/utf.h"
 
 namespace gui::screens {
@@ -27,7 +28,7 @@ std::vector<int> VisibleChecks(const HealthView& view, HealthFilter filter) {
 }
 
 void DrawRow(Canvas& canvas, Rect row, const HealthCheck& check, int index, InputRouter& router) {
-  const bool attention = check.status == HealthStatus::NeedsAttention;
+  const bool attention = NeedsAttention(check.status);
   canvas.FillRoundedRect(row, 6, attention ? kBlueprint : kNavy);
   const Rect text{row.x + kGap, row.y + 4, row.width - kButtonWidth - 90 - 4 * kGap, 22};
   canvas.Text(support::ToUtf8(check.title), text, TextStyle::kLabel, kCoolWhite);
@@ -47,7 +48,7 @@ void DrawRow(Canvas& canvas, Rect row, const HealthCheck& check, int index, Inpu
                 Align::kCenter);
     router.Add(kHealthRepairControl + index, action);
   } else {
-    canvas.Text("No repair", action, TextStyle::kSmall, kSteel, Align::kCenter, Align::kCenter);
+    canvas.Text("No repair", action, TextStyle::kSmall, kIcy, Align::kCenter, Align::kCenter);
   }
 }
 
@@ -58,7 +59,7 @@ HealthCounts CountHealth(std::span<const HealthCheck> checks) {
   for (const HealthCheck& check : checks) {
     if (check.status == HealthStatus::Passing) {
       ++counts.passing;
-    } else if (check.status == HealthStatus::NeedsAttention) {
+    } else if (NeedsAttention(check.status)) {
       ++counts.attention;
     } else {
       ++counts.other;
@@ -70,7 +71,7 @@ HealthCounts CountHealth(std::span<const HealthCheck> checks) {
 bool PassesFilter(const HealthCheck& check, HealthFilter filter) {
   switch (filter) {
     case HealthFilter::kAttention:
-      return check.status == HealthStatus::NeedsAttention;
+      return NeedsAttention(check.status);
     case HealthFilter::kPassing:
       return check.status == HealthStatus::Passing;
     case HealthFilter::kAll:
@@ -80,7 +81,9 @@ bool PassesFilter(const HealthCheck& check, HealthFilter filter) {
 }
 
 bool IsRepairable(const HealthCheck& check) {
-  return check.status == HealthStatus::NeedsAttention && !check.repairStep.empty();
+  // A restart, not a step, settles a check that waits for one.
+  return (check.status == HealthStatus::NeedsAttention || check.status == HealthStatus::Error) &&
+         !check.repairStep.empty();
 }
 
 void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
@@ -121,7 +124,7 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
   }
   canvas.PopClip();
   canvas.Text(kRepairScope, {content.x, list.Bottom() + 4, content.width, kFooterHeight - 4},
-              TextStyle::kTiny, kSteel);
+              TextStyle::kSmall, kIcy);
 }
 
 HealthCommand HealthControl(int id, const HealthView& view, HealthScreenState& state) {

@@ -28,6 +28,9 @@ void DrawProgressBar(Canvas& canvas, Rect rect, double fraction, double seconds)
 
 void DrawCard(Canvas& canvas, Rect rect, bool attention = false);
 
+// The Home control: a house cut into the header, its outline brighter under the pointer.
+void DrawHouse(Canvas& canvas, InputRouter& router, Rect rect, int id, bool hovered);
+
 // snprintf of up to three numbers into a short UTF-8 text.
 std::string Printf(const char* format, double a, double b = 0, double c = 0);
 

@@ -221,6 +221,36 @@ TEST(GuiScheduler, DriverInstalledHistoryOnceAndLookupStoppedThenRetried) {
   EXPECT_EQ(f.History(), std::vector<std::wstring>{L"GPU driver: Display driver step finished"});
 }
 
+// A driver installed after the Afterburner scan may have cleared its curve; running
+// Afterburner again applies a new one, so its done screen stops warning.
+TEST(GuiScheduler, AfterburnerRunAgainClearsTheClearedCurveWarning) {
+  Fixture f;
+  f.host.yes = false;
+  f.host.driverDownload = [](Feed&, GpuDriverOffer& offer, const std::atomic<bool>*) {
+    offer.localPath = L"C:\\ProgramData\\Veltrane\\drivers\\driver.exe";
+    return 0;
+  };
+  f.host.driverInstall = [](Feed&, GpuDriverOffer&) { return 0; };
+  Scheduler s(f.host, f.clock, f.sink);
+  s.Startup();
+  const int afterburner = static_cast<int>(StepIndex::Afterburner);
+  ASSERT_TRUE(s.StartStep(afterburner, false));
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Afterburner); });
+  ASSERT_TRUE(s.BeginGpuLookup());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::OfferReady && Ended(s, StepIndex::GpuClean); });
+  ASSERT_TRUE(s.BeginGpuDownload());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::Downloaded && Ended(s, StepIndex::GpuClean); });
+  ASSERT_TRUE(s.BeginGpuInstall());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::Installed && Ended(s, StepIndex::GpuClean); });
+  EXPECT_TRUE(s.DriverAfterAfterburner());
+  ASSERT_TRUE(s.StartStep(afterburner, false));
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Afterburner); });
+  EXPECT_FALSE(s.DriverAfterAfterburner());
+}
+
 TEST(GuiScheduler, FinishedRunsBetweenPollsAreEachCountedOnce) {
   Fixture f;
   f.host.yes = false;

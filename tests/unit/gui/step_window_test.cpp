@@ -33,6 +33,17 @@ struct Window {
     }
     return false;
   }
+  // The house left of the Aggregate button, 8 apart: the way Home.
+  WindowActions ClickHouse() {
+    Frame();
+    const auto aggregate = canvas.FindText("Aggregate");
+    EXPECT_TRUE(aggregate);
+    if (!aggregate) return {};
+    const float x = aggregate->rect.x - 8 - 45, y = 36;
+    now += 1;
+    steps.PointerDown(x, y, now);
+    return steps.PointerUp(x, y, now);
+  }
   WindowActions Click(std::string_view label) {
     Frame();
     const auto call = canvas.FindText(label);
@@ -308,7 +319,7 @@ TEST(GuiStepWindow, InputWaitsForThePageTransition) {
 
   // A watched run's celebration keeps drawing but holds no input once the page has landed.
   w.Click("Not yet");
-  w.Click("Home");
+  w.ClickHouse();
   w.Click("Measure timing");
   measure.Open();
   f.PollUntil(w.steps.scheduler(),
