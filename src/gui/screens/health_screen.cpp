@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/screens/widgets.h"
 #include "gui/theme.h"
 #include "health/health_summary.h"
 #include "support/utf.h"
@@ -97,14 +98,14 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
                                                std::to_string(counts.other) + " other";
   canvas.Text(line, {content.x, content.y + 34, content.width, 20}, TextStyle::kBody, kIcy);
   const Rect scan{content.Right() - 160, content.y, 160, 30};
-  canvas.FillRoundedRect(scan, 6, kElectric);
+  canvas.FillRoundedRect(scan, 6, kPrimaryFill);
   canvas.Text(view.scanned ? "Check again" : "Run health check", scan, TextStyle::kButton,
               kCoolWhite, Align::kCenter, Align::kCenter);
   router.Add(kHealthScanControl, scan);
   for (std::size_t i = 0; i < kFilterNames.size(); ++i) {
     const Rect chip{content.x + static_cast<float>(i) * (96 + kGap), content.y + 60, 96, 28};
     const bool chosen = static_cast<std::size_t>(state.filter) == i;
-    canvas.FillRoundedRect(chip, 14, chosen ? kElectric : kBlueprint);
+    canvas.FillRoundedRect(chip, 14, chosen ? kPrimaryFill : kBlueprint);
     canvas.Text(kFilterNames[i], chip, TextStyle::kButton, kCoolWhite, Align::kCenter,
                 Align::kCenter);
     router.Add(kHealthFilterControl + static_cast<int>(i), chip);

@@ -12,7 +12,7 @@ using namespace gui::palette;
 void DrawButton(Canvas& canvas, InputRouter& router, Rect rect, std::string_view label, int id,
                 ButtonKind kind, std::uint32_t flags) {
   const bool primary = kind == ButtonKind::kPrimary;
-  const Color fill = primary ? kElectric : WithAlpha(kBlueprint, 0.6f);
+  const Color fill = primary ? kPrimaryFill : WithAlpha(kBlueprint, 0.6f);
   const Color edge = kind == ButtonKind::kDanger ? kCoral : (primary ? kIcy : kSteel);
   canvas.FillRoundedRect(rect, 6, fill);
   canvas.OutlineRoundedRect(rect, 6, edge, 1);

@@ -13,6 +13,10 @@ namespace gui::screens {
 
 enum class ButtonKind { kPrimary, kSecondary, kDanger };
 
+// The ground of a primary or chosen control: Electric deepened toward the window's Navy
+// (60 : 40), so the Cool White label on it stays readable.
+inline constexpr Color kPrimaryFill = Rgb(0x2253AF);
+
 // `flags` as for InputRouter::Add; a primary button also answers Enter unless marked
 // never-default.
 void DrawButton(Canvas& canvas, InputRouter& router, Rect rect, std::string_view label, int id,
