@@ -304,7 +304,8 @@ void AppCore::EndUpdatePending() {
 void AppCore::OnKeyDown(unsigned virtualKey, bool repeat, bool shift) {
   dirty_ = true;
   if (virtualKey == kVirtualEscape) {
-    host_.PostClose();
+    // An open panel closes first, then the restart question; only then the window.
+    if (!steps_.Escape()) host_.PostClose();
     return;
   }
   std::optional<Key> key;

@@ -80,6 +80,8 @@ class AppCore {
   void OnPointerUp(int x, int y, float dpi);
   void OnPointerMove(int x, int y, float dpi);
   void OnWheel(int delta);
+  // The pointer is over something that answers a click: the window shows the hand.
+  bool OverClickable() const { return steps_.Hovered() >= 0; }
 
   // Something the next frame shows changed (input, a resize, a box covered the window).
   void MarkDirty() { dirty_ = true; }

@@ -27,6 +27,24 @@ bool Ready(const std::future<T>& load) {
 StepWindow::StepWindow(GuiHost& host, RunnerClock& clock, SchedulerSink& sink)
     : scheduler_(host, clock, sink), host_(host) {}
 
+void StepWindow::Start() {
+  if (host_.cleanStaleServices) host_.cleanStaleServices();
+  scheduler_.Startup();
+}
+
+bool StepWindow::Escape() {
+  if (panel_ != Panel::kNone) {
+    panel_ = Panel::kNone;
+    return true;
+  }
+  if (restartPanel_ && scheduler_.CurrentStage() == Stage::Review) {
+    restartPanel_ = false;
+    restartMessage_.clear();
+    return true;
+  }
+  return false;
+}
+
 bool StepWindow::Active() const {
   const TuneView v = scheduler_.View();
   for (StepState s : v.state) {

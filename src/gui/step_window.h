@@ -67,7 +67,8 @@ class StepWindow {
  public:
   StepWindow(GuiHost& host, RunnerClock& clock, SchedulerSink& sink);
 
-  void Start() { scheduler_.Startup(); }
+  // Removes services an older copy left behind, then starts the scheduler.
+  void Start();
   Scheduler& scheduler() { return scheduler_; }
 
   // Drains step ends, runs the chains and the full tune. True when the next frame would
@@ -94,6 +95,10 @@ class StepWindow {
   void KeyUp(Key key) { router_.KeyUp(key); }
   // True when the control under the pointer changed (Home's help panel follows it).
   bool PointerMove(float x, float y);
+  // The control under the pointer, or -1.
+  int Hovered() const { return hovered_; }
+  // Closes the open panel, else Review's restart question; false when neither was open.
+  bool Escape();
   // Scrolls the list of the screen shown by `pixels` (positive: further down). True when
   // a list took it.
   bool Wheel(float pixels);

@@ -270,23 +270,38 @@ count_in() {
     -fx "abs(r*255-$5)<12 && abs(g*255-$6)<12 && abs(b*255-$7)<12" \
     -format '%[fx:round(mean*w*h)]' info:
 }
-# icy_or_coral W H X Y: the wakes, points and bars of a panel, clean or late.
-icy_or_coral() { echo $(($(count_in "$@" 141 184 255) + $(count_in "$@" 255 138 154))); }
+# inked W H X Y: the wakes, points and bars of a panel in Electric, Icy or Coral.
+inked() {
+  echo $(($(count_in "$@" 52 123 255) + $(count_in "$@" 141 184 255) + $(count_in "$@" 255 138 154)))
+}
+# At 1340 x 880 the panels sit below the status lines: Live at (16, 184) and Sweep at
+# (16, 487) in the left column, Verification at (547, 487) beside Sweep.
 # Once the finalists are being verified every panel has something to show.
 for _ in $(seq 90); do
   import -window "$window" "$shot"
-  bars=$(icy_or_coral 356 220 420 540)
+  bars=$(inked 330 240 557 520)
   [ "$bars" -gt 100 ] && break
   sleep 1
 done
 if [ "$bars" -gt 100 ]; then pass "the Verification bars draw ($bars px)"; else fail "the Verification bars draw" "$bars px"; fi
-wakes=$(icy_or_coral 356 220 28 255)
+wakes=$(inked 440 240 28 215)
 if [ "$wakes" -gt 20 ]; then pass "the Live chart fills ($wakes px)"; else fail "the Live chart fills" "$wakes px"; fi
 # Under Wine only the 1 ms period can be measured: the sweep has one point.
-points=$(icy_or_coral 356 220 28 540)
+points=$(inked 490 240 28 520)
 if [ "$points" -gt 0 ]; then pass "the Sweep panel draws ($points px)"; else fail "the Sweep panel draws" "$points px"; fi
+import -window "$window" "$E2E_WORK/measure-running.png"
+screen=$(read_screen)
 expect_match "the Lattice panel shows its message" 'Lattice renderer unavailable on this device' \
-  "$(read_screen)"
+  "$screen"
+# expect_words WHEN SCREEN WORDS...: each word (a grep pattern) is read off the screen.
+expect_words() {
+  local when=$1 screen=$2 word
+  shift 2
+  for word in "$@"; do expect_match "$when the screen reads \"$word\"" "$word" "$screen"; done
+}
+expect_words "while it runs" "$screen" 'back-to-back' 'after idle' 'missed a tick' \
+  'mean (loop)' 'median' 'mean (idle)' 'score' 'late %' '+0.25' 'target' 'leading\|best' \
+  'score (mean + stdev)'
 
 for _ in $(seq 120); do
   [ "$(winners)" -gt "$before" ] && break
@@ -294,8 +309,12 @@ for _ in $(seq 120); do
 done
 sleep 2
 period=$(grep -a 'Timer,winner' "$history" | tail -n 1 | sed -n 's/.*winner \([0-9.]*\) ms.*/\1/p')
+screen=$(read_screen)
 expect_match "the result screen names the selected period ($period ms)" "${period:-none} ms" \
-  "$(read_screen)"
+  "$screen"
+# The finished screen keeps the run's panels with its choice marked.
+expect_words "at its end" "$screen" "SELECTED ${period:-none} ms" 'target' 'best' \
+  'back-to-back' 'mean (loop)' 'score (mean + stdev)' 'late %'
 import -window "$window" "$E2E_WORK/result.png"
 
 echo "the restart panel"

@@ -393,5 +393,28 @@ TEST(GuiStepWindow, FullTuneMeasureCardShowsTheMeasurePanels) {
   f.PollUntil(w.steps.scheduler(), [&] { return !w.steps.Active(); });
 }
 
+// Services an older copy left behind are removed as the window starts, once. Escape closes
+// an open panel, then Review's restart question, and only then lets the window close.
+TEST(GuiStepWindow, StartCleansStaleServicesAndEscapeClosesInnermostFirst) {
+  Fixture f;
+  int cleaned = 0;
+  f.host.cleanStaleServices = [&] { ++cleaned; };
+  Window w(f);
+  w.steps.Start();
+  EXPECT_EQ(cleaned, 1);
+  w.steps.scheduler().ShowReview();
+  w.Click("Restart computer");
+  w.Frame();
+  ASSERT_TRUE(w.Shows("Restart now"));
+  w.steps.Open(Panel::kSettings);
+  EXPECT_TRUE(w.steps.Escape());  // the Settings panel
+  w.Frame();
+  EXPECT_TRUE(w.Shows("Restart now"));
+  EXPECT_TRUE(w.steps.Escape());  // the restart question
+  w.Frame();
+  EXPECT_FALSE(w.Shows("Restart now"));
+  EXPECT_FALSE(w.steps.Escape());  // nothing left: the window's own close
+}
+
 }  // namespace
 }  // namespace gui
