@@ -335,9 +335,9 @@ void AppCore::OnPointerMove(int x, int y, float dpi) {
 }
 
 void AppCore::OnWheel(int delta) {
-  // One notch (120) scrolls three rows of 24 DIPs; a wheel turned away from the user
-  // (positive) moves the list up.
-  if (steps_.Wheel(-static_cast<float>(delta) * 72.0f / 120.0f)) dirty_ = true;
+  // One notch (120) scrolls one row; a wheel turned away from the user (positive) moves the
+  // list up.
+  if (steps_.Wheel(-static_cast<float>(delta) / 120.0f)) dirty_ = true;
 }
 
 SettingsAccess AppCore::FrameSettings(const std::array<std::wstring, 2>& defaultFolders) {

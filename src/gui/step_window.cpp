@@ -490,14 +490,14 @@ bool StepWindow::PointerMove(float x, float y) {
   return true;
 }
 
-bool StepWindow::Wheel(float pixels) {
+bool StepWindow::Wheel(float rows) {
   if (panel_ != Panel::kNone) return false;
   switch (scheduler_.CurrentStage()) {
     case Stage::Home:
-      homeState_.list.Wheel(pixels);
+      homeState_.list.Wheel(rows);
       return true;
     case Stage::Health:
-      healthState_.list.Wheel(pixels);
+      healthState_.list.Wheel(rows);
       return true;
     default:
       return false;

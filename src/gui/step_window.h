@@ -99,9 +99,9 @@ class StepWindow {
   int Hovered() const { return hovered_; }
   // Closes the open panel, else Review's restart question; false when neither was open.
   bool Escape();
-  // Scrolls the list of the screen shown by `pixels` (positive: further down). True when
+  // Scrolls the list of the screen shown by `rows` (positive: further down). True when
   // a list took it.
-  bool Wheel(float pixels);
+  bool Wheel(float rows);
   void ModalClosed(double now) { router_.ModalClosed(now); }
 
   // kLiveLattice (this run's samples) or kLastScanLattice (the newest saved run).
