@@ -74,11 +74,15 @@ newest_program() {
   done
 }
 
-# read_screen: the window's words, enlarged for the recogniser.
+# read_shot FILE: the words of a screenshot, enlarged for the recogniser.
+read_shot() {
+  convert "$1" -resize 200% -colorspace Gray -negate "$E2E_WORK/read-big.png"
+  tesseract "$E2E_WORK/read-big.png" - 2>/dev/null
+}
+# read_screen: the window's words now.
 read_screen() {
   import -window "$window" "$E2E_WORK/read.png"
-  convert "$E2E_WORK/read.png" -resize 200% -colorspace Gray -negate "$E2E_WORK/read-big.png"
-  tesseract "$E2E_WORK/read-big.png" - 2>/dev/null
+  read_shot "$E2E_WORK/read.png"
 }
 # wait_for_words TEXT: up to 20 s until the window shows TEXT. Each click waits for its
 # screen, as a user does; a page still sliding in takes no input.
@@ -277,31 +281,33 @@ inked() {
 # At 1340 x 880 the panels sit below the status lines: Live at (16, 184) and Sweep at
 # (16, 487) in the left column, Verification at (547, 487) beside Sweep.
 # Once the finalists are being verified every panel has something to show.
+# The bars are Electric; the panel's words before them are Icy.
 for _ in $(seq 90); do
   import -window "$window" "$shot"
-  bars=$(inked 330 240 557 520)
-  [ "$bars" -gt 100 ] && break
-  sleep 1
+  bars=$(count_in 330 240 557 520 52 123 255)
+  [ "$bars" -gt 600 ] && break
+  sleep 0.5
 done
-if [ "$bars" -gt 100 ]; then pass "the Verification bars draw ($bars px)"; else fail "the Verification bars draw" "$bars px"; fi
+if [ "$bars" -gt 600 ]; then pass "the Verification bars draw ($bars px)"; else fail "the Verification bars draw" "$bars px"; fi
 wakes=$(inked 440 240 28 215)
 if [ "$wakes" -gt 20 ]; then pass "the Live chart fills ($wakes px)"; else fail "the Live chart fills" "$wakes px"; fi
 # Under Wine only the 1 ms period can be measured: the sweep has one point.
 points=$(inked 490 240 28 520)
 if [ "$points" -gt 0 ]; then pass "the Sweep panel draws ($points px)"; else fail "the Sweep panel draws" "$points px"; fi
-import -window "$window" "$E2E_WORK/measure-running.png"
-screen=$(read_screen)
+# The words of the same picture: a Low measurement may end before a second one is taken.
+screen=$(read_shot "$shot")
 expect_match "the Lattice panel shows its message" 'Lattice renderer unavailable on this device' \
   "$screen"
-# expect_words WHEN SCREEN WORDS...: each word (a grep pattern) is read off the screen.
+# expect_words WHEN SCREEN WORDS...: each word (a bash pattern; the recogniser may drop the
+# space between two small words) is read off the screen.
 expect_words() {
   local when=$1 screen=$2 word
   shift 2
   for word in "$@"; do expect_match "$when the screen reads \"$word\"" "$word" "$screen"; done
 }
-expect_words "while it runs" "$screen" 'back-to-back' 'after idle' 'missed a tick' \
-  'mean (loop)' 'median' 'mean (idle)' 'score' 'late %' '+0.25' 'target' 'leading\|best' \
-  'score (mean + stdev)'
+expect_words "while it runs" "$screen" 'back-to-back' 'after ?idle' 'missed ?a tick' \
+  'mean ?\(loop\)' 'median' 'mean ?\(idle\)' 'late %' '\+0\.?25' 'target' 'leading|best' \
+  'score ?\(mean \+ stdev\)'
 
 for _ in $(seq 120); do
   [ "$(winners)" -gt "$before" ] && break
@@ -314,7 +320,7 @@ expect_match "the result screen names the selected period ($period ms)" "${perio
   "$screen"
 # The finished screen keeps the run's panels with its choice marked.
 expect_words "at its end" "$screen" "SELECTED ${period:-none} ms" 'target' 'best' \
-  'back-to-back' 'mean (loop)' 'score (mean + stdev)' 'late %'
+  'back-to-back' 'mean ?\(loop\)' 'score ?\(mean \+ stdev\)' 'late %'
 import -window "$window" "$E2E_WORK/result.png"
 
 echo "the restart panel"
