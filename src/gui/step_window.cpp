@@ -201,6 +201,7 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.seconds = seconds;
   m.measureCelebration = measureCelebration_;
   m.holdCelebration = holdCelebration_;
+  m.updateDownloading = !updateProgress_.empty();
   return m;
 }
 
@@ -330,8 +331,11 @@ void StepWindow::DrawHome(Canvas& canvas, Rect content, const screens::StepScree
 }
 
 void StepWindow::DrawPanel(Canvas& canvas, Rect content) {
-  screens::DrawButton(canvas, router_, {content.Right() - 110, content.y, 110, 38}, "Close",
-                      screens::kPanelClose, screens::ButtonKind::kPrimary);
+  const bool settings = panel_ == Panel::kSettings;
+  const float closeWidth = settings ? 44.0f : 110.0f;
+  screens::DrawButton(canvas, router_, {content.Right() - closeWidth, content.y, closeWidth, 38},
+                      settings ? "X" : "Close", screens::kPanelClose,
+                      screens::ButtonKind::kPrimary);
   const Rect body{content.x, content.y, content.width - 130, content.height};
   if (panel_ == Panel::kAbout) {
     screens::DrawAboutScreen(canvas, body, host_.version, router_);
@@ -425,6 +429,8 @@ WindowActions StepWindow::Act(const InputResult& input) {
   restartPanel_ = request.restartPanel;
   if (!restartPanel_) restartMessage_.clear();
   if (request.health) scheduler_.ShowHealth();
+  // Health with nothing to list starts a scan as it opens.
+  actions.scan = request.health && !health_.scanned && !health_.scanning;
   actions.openLog = request.openLog;
   actions.close = request.close;
   if (request.restart) {

@@ -44,7 +44,7 @@ bool UpdateWorker::StartApply(const update::AppUpdate& offer) {
   applying_ = true;
   {
     std::lock_guard lock(mu_);
-    applyProgress_ = L"Starting the download";
+    applyProgress_ = L"Downloading " + offer.version + L"…";
   }
   thread_ = std::thread([this, offer] {
     std::wstring error;

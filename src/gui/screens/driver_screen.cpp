@@ -91,9 +91,14 @@ void DrawDriverDecision(Canvas& canvas, Rect c, const StepScreenModel& m, InputR
     const double f = feed.fraction > 0.001 ? feed.fraction : -1;
     DrawProgressBar(canvas, {c.x, c.Bottom() - kButtonHeight - 24, c.width, 6}, f, m.seconds);
     if (f >= 0) {
-      canvas.Text(std::to_string(static_cast<int>(f * 100)) + "%",
-                  {c.x, c.Bottom() - kButtonHeight - 44, c.width, 18}, TextStyle::kNumbers, kIcy,
-                  Align::kTrailing);
+      // While downloading: how much of the package has arrived.
+      std::string amount = std::to_string(static_cast<int>(f * 100)) + "%";
+      if (m.tune.flow == GpuFlow::Downloading && o.sizeBytes > 0) {
+        amount = SizeText(static_cast<std::uint64_t>(f * static_cast<double>(o.sizeBytes))) +
+                 "  of  " + SizeText(o.sizeBytes) + "   " + amount;
+      }
+      canvas.Text(amount, {c.x, c.Bottom() - kButtonHeight - 44, c.width, 18}, TextStyle::kNumbers,
+                  kIcy, Align::kTrailing);
     }
   }
   if (withSkip && m.tune.flow != GpuFlow::NoPackage) {
