@@ -330,6 +330,9 @@ click 1076 36
 wait_for_words 'Restart notes'
 click 218 309
 wait_for_words 'Before you restart'
+# A slow frame under Wine stretches the page's slide (each frame's step is capped): the
+# click waits until it has surely landed.
+sleep 2
 click 85 423
 warning='Programs still open will be closed'
 expect_match "Restart computer opens its panel" "$warning" "$(read_screen)"
