@@ -160,10 +160,12 @@ void AppCore::OnTrayCommand(TrayCommand command) {
       return;
     case kTraySettings:
       ShowAndFocus();
+      steps_.GoHomeWhenSetUp();
       steps_.Open(Panel::kSettings);
       return;
     case kTrayOpen:
       ShowAndFocus();
+      steps_.GoHomeWhenSetUp();
       return;
   }
 }
@@ -171,7 +173,11 @@ void AppCore::OnTrayCommand(TrayCommand command) {
 void AppCore::OnBalloonClick() {
   ShowAndFocus();
   // The question comes on the next poll, after the tray callback has returned.
-  if (trayHealth_.updatePending) promptRequested_ = true;
+  if (trayHealth_.updatePending) {
+    promptRequested_ = true;
+  } else {
+    steps_.GoHomeWhenSetUp();
+  }
 }
 
 void AppCore::SetMaintainTiming(bool on) {
@@ -357,6 +363,8 @@ void AppCore::Carry(const WindowActions& actions) {
     const std::wstring error = host_.OpenWithShell(actions.openUrl);
     if (!error.empty()) host_.Log(error);
   }
+  // Maintain turned on from Home or Settings starts a pass now, as from the tray.
+  if (actions.maintainSwitched && settings_.maintainTiming) SetMaintainTiming(true);
   if (actions.settingsChanged) {
     clock_.nextScan = static_cast<std::uint64_t>(deadlines_.health_scan * 1000.0);
     clock_.nextMaintain = static_cast<std::uint64_t>(deadlines_.maintain * 1000.0);

@@ -52,7 +52,10 @@ class AppCore {
   void OnDestroyed();
   // The shell (re)started: its icons are gone.
   void OnTaskbarCreated() { AddTray(); }
-  void OnTrayClick() { ShowAndFocus(); }
+  void OnTrayClick() {
+    ShowAndFocus();
+    steps_.GoHomeWhenSetUp();
+  }
   void OnTrayMenu();
   void OnTrayCommand(TrayCommand command);
   void OnBalloonClick();

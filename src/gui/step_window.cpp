@@ -32,6 +32,12 @@ void StepWindow::Start() {
   scheduler_.Startup();
 }
 
+void StepWindow::GoHomeWhenSetUp() {
+  if (!host_.setupComplete || !host_.setupComplete()) return;
+  panel_ = Panel::kNone;
+  scheduler_.GoHome();
+}
+
 bool StepWindow::Escape() {
   if (panel_ != Panel::kNone) {
     panel_ = Panel::kNone;
@@ -387,6 +393,7 @@ WindowActions StepWindow::ActOnPanel(int id) {
       return actions;
     }
   }
+  actions.maintainSwitched = id == screens::kMaintainSwitch;
   actions.settingsChanged =
       screens::SwitchControl(id, *settings_.settings) ||
       (settings_.deadlines != nullptr &&
@@ -458,6 +465,7 @@ WindowActions StepWindow::ActOnHome(int id, const screens::StepScreenModel& m) {
       if (settings_.settings == nullptr) break;
       actions.settingsChanged =
           screens::SwitchControl(screens::kMaintainSwitch, *settings_.settings);
+      actions.maintainSwitched = actions.settingsChanged;
       break;
     case screens::kHomeInstallUpdate:
       actions.installUpdate = true;

@@ -59,8 +59,9 @@ struct WindowActions {
   std::wstring repairKey;  // Health's "Repair this": the check's repair key
   std::wstring openUrl;    // an About link
   bool settingsChanged = false;
-  bool installUpdate = false;  // Home's "Install update": the window asks first
-  int pickFolder = -1;         // Settings' "Browse": the index in kFolderFields
+  bool maintainSwitched = false;  // "Maintain timing" was switched on Home or in Settings
+  bool installUpdate = false;     // Home's "Install update": the window asks first
+  int pickFolder = -1;            // Settings' "Browse": the index in kFolderFields
 };
 
 class StepWindow {
@@ -99,6 +100,8 @@ class StepWindow {
   int Hovered() const { return hovered_; }
   // Closes the open panel, else Review's restart question; false when neither was open.
   bool Escape();
+  // The tray's ways into the window show Home once set-up is complete.
+  void GoHomeWhenSetUp();
   // Scrolls the list of the screen shown by `rows` (positive: further down). True when
   // a list took it.
   bool Wheel(float rows);

@@ -416,5 +416,21 @@ TEST(GuiStepWindow, StartCleansStaleServicesAndEscapeClosesInnermostFirst) {
   EXPECT_FALSE(w.steps.Escape());  // nothing left: the window's own close
 }
 
+// The tray's ways in show Home once set-up is complete, and close a panel on the way; before
+// set-up they leave the screen the user is on.
+TEST(GuiStepWindow, TrayWaysInGoHomeOnlyOnceSetUp) {
+  for (const bool setUp : {true, false}) {
+    Fixture f;
+    f.host.setupComplete = [setUp] { return setUp; };
+    Window w(f);
+    w.steps.Start();
+    w.steps.scheduler().ShowReview();
+    w.steps.Open(Panel::kAbout);
+    w.steps.GoHomeWhenSetUp();
+    EXPECT_EQ(w.steps.scheduler().CurrentStage(), setUp ? Stage::Home : Stage::Review) << setUp;
+    EXPECT_EQ(w.steps.Escape(), !setUp) << setUp;  // the panel closed only on the way Home
+  }
+}
+
 }  // namespace
 }  // namespace gui
