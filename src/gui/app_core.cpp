@@ -173,10 +173,12 @@ void AppCore::OnTrayCommand(TrayCommand command) {
       return;
     case kTraySettings:
       ShowAndFocus();
+      steps_.GoHomeWhenSetUp();
       steps_.Open(Panel::kSettings);
       return;
     case kTrayOpen:
       ShowAndFocus();
+      steps_.GoHomeWhenSetUp();
       return;
   }
 }
@@ -184,7 +186,11 @@ void AppCore::OnTrayCommand(TrayCommand command) {
 void AppCore::OnBalloonClick() {
   ShowAndFocus();
   // The question comes on the next poll, after the tray callback has returned.
-  if (trayHealth_.updatePending) promptRequested_ = true;
+  if (trayHealth_.updatePending) {
+    promptRequested_ = true;
+  } else {
+    steps_.GoHomeWhenSetUp();
+  }
 }
 
 void AppCore::SetMaintainTiming(bool on) {
@@ -318,7 +324,8 @@ void AppCore::EndUpdatePending() {
 void AppCore::OnKeyDown(unsigned virtualKey, bool repeat, bool shift) {
   dirty_ = true;
   if (virtualKey == kVirtualEscape) {
-    host_.PostClose();
+    // An open panel closes first, then the restart question; only then the window.
+    if (!steps_.Escape()) host_.PostClose();
     return;
   }
   std::optional<Key> key;
@@ -348,9 +355,9 @@ void AppCore::OnPointerMove(int x, int y, float dpi) {
 }
 
 void AppCore::OnWheel(int delta) {
-  // One notch (120) scrolls three rows of 24 DIPs; a wheel turned away from the user
-  // (positive) moves the list up.
-  if (steps_.Wheel(-static_cast<float>(delta) * 72.0f / 120.0f)) dirty_ = true;
+  // One notch (120) scrolls one row; a wheel turned away from the user (positive) moves the
+  // list up.
+  if (steps_.Wheel(-static_cast<float>(delta) / 120.0f)) dirty_ = true;
 }
 
 SettingsAccess AppCore::FrameSettings(const std::array<std::wstring, 2>& defaultFolders) {
@@ -370,6 +377,8 @@ void AppCore::Carry(const WindowActions& actions) {
     const std::wstring error = host_.OpenWithShell(actions.openUrl);
     if (!error.empty()) host_.Log(error);
   }
+  // Maintain turned on from Home or Settings starts a pass now, as from the tray.
+  if (actions.maintainSwitched && settings_.maintainTiming) SetMaintainTiming(true);
   if (actions.settingsChanged) {
     clock_.nextScan = static_cast<std::uint64_t>(deadlines_.health_scan * 1000.0);
     clock_.nextMaintain = static_cast<std::uint64_t>(deadlines_.maintain * 1000.0);

@@ -52,7 +52,10 @@ class AppCore {
   void OnDestroyed();
   // The shell (re)started: its icons are gone.
   void OnTaskbarCreated() { AddTray(); }
-  void OnTrayClick() { ShowAndFocus(); }
+  void OnTrayClick() {
+    ShowAndFocus();
+    steps_.GoHomeWhenSetUp();
+  }
   void OnTrayMenu();
   void OnTrayCommand(TrayCommand command);
   void OnBalloonClick();
@@ -82,6 +85,8 @@ class AppCore {
   void OnPointerUp(int x, int y, float dpi);
   void OnPointerMove(int x, int y, float dpi);
   void OnWheel(int delta);
+  // The pointer is over something that answers a click: the window shows the hand.
+  bool OverClickable() const { return steps_.Hovered() >= 0; }
 
   // Something the next frame shows changed (input, a resize, a box covered the window).
   void MarkDirty() { dirty_ = true; }

@@ -295,7 +295,11 @@ int Scheduler::TweakWorker(int step, SharedState& feed, const std::wstring& hard
     return 1;
   }
   feed.ShowStatus(w.success.title, w.success.detail);
-  if (step == kAfterburner) afterburnerFinished_ = true;
+  if (step == kAfterburner) {
+    // A new scan applied its curve over whatever driver is installed now.
+    afterburnerFinished_ = true;
+    driverAfterAfterburner_ = false;
+  }
   if (step == kGpu) gpuConfigFinished_ = true;
   AppendHistory(step, 0);
   return 0;

@@ -23,8 +23,8 @@ void ScrollList::Page(int direction) {
   Clamp();
 }
 
-void ScrollList::Wheel(float pixels) {
-  if (std::isfinite(pixels)) offset_ += pixels;
+void ScrollList::Wheel(float rows) {
+  if (std::isfinite(rows)) offset_ += rows * row_height_;
   Clamp();
 }
 

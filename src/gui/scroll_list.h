@@ -10,7 +10,8 @@ class ScrollList {
   void Layout(int rows, float rowHeight, float viewHeight);
   // One page less one row, so the row at the edge stays in sight.
   void Page(int direction);
-  void Wheel(float pixels);
+  // Moves by `rows` rows (positive: further down); one notch of the wheel is one row.
+  void Wheel(float rows);
   // Scrolls just enough for `row` to be wholly visible (the focused row).
   void EnsureVisible(int row);
 

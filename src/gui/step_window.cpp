@@ -6,6 +6,7 @@
 #include "gui/screens/about_screen.h"
 #include "gui/screens/aggregate_screen.h"
 #include "gui/screens/widgets.h"
+#include "gui/step_line.h"
 #include "gui/step_policy.h"
 #include "gui/transition.h"
 #include "support/utf.h"
@@ -25,6 +26,30 @@ bool Ready(const std::future<T>& load) {
 
 StepWindow::StepWindow(GuiHost& host, RunnerClock& clock, SchedulerSink& sink)
     : scheduler_(host, clock, sink), host_(host) {}
+
+void StepWindow::Start() {
+  if (host_.cleanStaleServices) host_.cleanStaleServices();
+  scheduler_.Startup();
+}
+
+void StepWindow::GoHomeWhenSetUp() {
+  if (!host_.setupComplete || !host_.setupComplete()) return;
+  panel_ = Panel::kNone;
+  scheduler_.GoHome();
+}
+
+bool StepWindow::Escape() {
+  if (panel_ != Panel::kNone) {
+    panel_ = Panel::kNone;
+    return true;
+  }
+  if (restartPanel_ && scheduler_.CurrentStage() == Stage::Review) {
+    restartPanel_ = false;
+    restartMessage_.clear();
+    return true;
+  }
+  return false;
+}
 
 bool StepWindow::Active() const {
   const TuneView v = scheduler_.View();
@@ -182,6 +207,7 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.seconds = seconds;
   m.measureCelebration = measureCelebration_;
   m.holdCelebration = holdCelebration_;
+  m.updateDownloading = !updateProgress_.empty();
   return m;
 }
 
@@ -217,20 +243,23 @@ void StepWindow::Draw(Canvas& canvas, float width, float height, const std::stri
                   support::ToUtf8(header_.detail),
                   support::ToUtf8(StatusLine(m.tune)),
                   page.name,
-                  page.subtitle};
+                  page.subtitle,
+                  StepLine(m, seconds)};
   const Rect content = DrawWindowFrame(canvas, width, height, frame);
   capacity_ = CardCapacity(static_cast<int>(width), static_cast<int>(height));
   router_.BeginFrame();
-  // The navigation strip: every screen has a way back, and steps keep running behind it.
+  // The navigation strip: every screen has a way back (the house), and steps keep running
+  // behind it.
   float navX = width - 16;
   for (const auto& [label, id] :
-       {std::pair{"About", screens::kNavAbout}, std::pair{"Aggregate", screens::kNavAggregate},
-        std::pair{"Home", screens::kNavHome}}) {
+       {std::pair{"About", screens::kNavAbout}, std::pair{"Aggregate", screens::kNavAggregate}}) {
     const float w = screens::ButtonWidth(canvas, label, 90);
     navX -= w;
     screens::DrawButton(canvas, router_, {navX, 17, w, 38}, label, id);
     navX -= 8;
   }
+  screens::DrawHouse(canvas, router_, {navX - 90, 13, 90, 46}, screens::kNavHome,
+                     hovered_ == screens::kNavHome);
   // A new stage slides or fades in over the old one; input waits until it has landed.
   if (m.stage != drawnStage_ && framesDrawn_ > 0) {
     transitionFrom_ = drawnStage_;
@@ -298,6 +327,7 @@ void StepWindow::DrawHome(Canvas& canvas, Rect content, const screens::StepScree
   view.updateAvailable = updateAvailable_;
   view.updateProgress = support::ToUtf8(updateProgress_);
   view.measureRunning = IsBusy(m.tune.state[static_cast<std::size_t>(kMeasureStep)]);
+  view.liveSamples = charts_.Snapshot().totals.sampleCount > 0;
   view.facts = facts_ ? &*facts_ : nullptr;
   view.aggregate = aggregate_ ? &*aggregate_ : nullptr;
   view.lastScanSaved = lastScan_.Exists();
@@ -307,8 +337,11 @@ void StepWindow::DrawHome(Canvas& canvas, Rect content, const screens::StepScree
 }
 
 void StepWindow::DrawPanel(Canvas& canvas, Rect content) {
-  screens::DrawButton(canvas, router_, {content.Right() - 110, content.y, 110, 38}, "Close",
-                      screens::kPanelClose, screens::ButtonKind::kPrimary);
+  const bool settings = panel_ == Panel::kSettings;
+  const float closeWidth = settings ? 44.0f : 110.0f;
+  screens::DrawButton(canvas, router_, {content.Right() - closeWidth, content.y, closeWidth, 38},
+                      settings ? "X" : "Close", screens::kPanelClose,
+                      screens::ButtonKind::kPrimary);
   const Rect body{content.x, content.y, content.width - 130, content.height};
   if (panel_ == Panel::kAbout) {
     screens::DrawAboutScreen(canvas, body, host_.version, router_);
@@ -360,6 +393,7 @@ WindowActions StepWindow::ActOnPanel(int id) {
       return actions;
     }
   }
+  actions.maintainSwitched = id == screens::kMaintainSwitch;
   actions.settingsChanged =
       screens::SwitchControl(id, *settings_.settings) ||
       (settings_.deadlines != nullptr &&
@@ -402,6 +436,8 @@ WindowActions StepWindow::Act(const InputResult& input) {
   restartPanel_ = request.restartPanel;
   if (!restartPanel_) restartMessage_.clear();
   if (request.health) scheduler_.ShowHealth();
+  // Health with nothing to list starts a scan as it opens.
+  actions.scan = request.health && !health_.scanned && !health_.scanning;
   actions.openLog = request.openLog;
   actions.close = request.close;
   if (request.restart) {
@@ -429,6 +465,7 @@ WindowActions StepWindow::ActOnHome(int id, const screens::StepScreenModel& m) {
       if (settings_.settings == nullptr) break;
       actions.settingsChanged =
           screens::SwitchControl(screens::kMaintainSwitch, *settings_.settings);
+      actions.maintainSwitched = actions.settingsChanged;
       break;
     case screens::kHomeInstallUpdate:
       actions.installUpdate = true;
@@ -448,6 +485,18 @@ WindowActions StepWindow::ActOnHome(int id, const screens::StepScreenModel& m) {
   return actions;
 }
 
+std::string StepWindow::StepLine(const screens::StepScreenModel& m, double seconds) {
+  const StepLinePlace place =
+      PlaceInSequence(m.tune, screens::StepOfStage(m.stage), m.fullTuneActive);
+  if (place.total == 0) {
+    sequenceStart_.reset();
+    return {};
+  }
+  if (!sequenceStart_) sequenceStart_ = seconds;
+  return StepLineText(place, seconds - *sequenceStart_,
+                      feeds_[static_cast<std::size_t>(place.index)].remaining);
+}
+
 bool StepWindow::PointerMove(float x, float y) {
   const int hovered = router_.ControlAt(x, y);
   if (hovered == hovered_) return false;
@@ -455,14 +504,14 @@ bool StepWindow::PointerMove(float x, float y) {
   return true;
 }
 
-bool StepWindow::Wheel(float pixels) {
+bool StepWindow::Wheel(float rows) {
   if (panel_ != Panel::kNone) return false;
   switch (scheduler_.CurrentStage()) {
     case Stage::Home:
-      homeState_.list.Wheel(pixels);
+      homeState_.list.Wheel(rows);
       return true;
     case Stage::Health:
-      healthState_.list.Wheel(pixels);
+      healthState_.list.Wheel(rows);
       return true;
     default:
       return false;

@@ -59,15 +59,17 @@ struct WindowActions {
   std::wstring repairKey;  // Health's "Repair this": the check's repair key
   std::wstring openUrl;    // an About link
   bool settingsChanged = false;
-  bool installUpdate = false;  // Home's "Install update": the window asks first
-  int pickFolder = -1;         // Settings' "Browse": the index in kFolderFields
+  bool maintainSwitched = false;  // "Maintain timing" was switched on Home or in Settings
+  bool installUpdate = false;     // Home's "Install update": the window asks first
+  int pickFolder = -1;            // Settings' "Browse": the index in kFolderFields
 };
 
 class StepWindow {
  public:
   StepWindow(GuiHost& host, RunnerClock& clock, SchedulerSink& sink);
 
-  void Start() { scheduler_.Startup(); }
+  // Removes services an older copy left behind, then starts the scheduler.
+  void Start();
   Scheduler& scheduler() { return scheduler_; }
 
   // Drains step ends, runs the chains and the full tune. True when the next frame would
@@ -94,9 +96,15 @@ class StepWindow {
   void KeyUp(Key key) { router_.KeyUp(key); }
   // True when the control under the pointer changed (Home's help panel follows it).
   bool PointerMove(float x, float y);
-  // Scrolls the list of the screen shown by `pixels` (positive: further down). True when
+  // The control under the pointer, or -1.
+  int Hovered() const { return hovered_; }
+  // Closes the open panel, else Review's restart question; false when neither was open.
+  bool Escape();
+  // The tray's ways into the window show Home once set-up is complete.
+  void GoHomeWhenSetUp();
+  // Scrolls the list of the screen shown by `rows` (positive: further down). True when
   // a list took it.
-  bool Wheel(float pixels);
+  bool Wheel(float rows);
   void ModalClosed(double now) { router_.ModalClosed(now); }
 
   // kLiveLattice (this run's samples) or kLastScanLattice (the newest saved run).
@@ -140,6 +148,8 @@ class StepWindow {
   bool CollectLoads();
   void DrawPanel(Canvas& canvas, Rect content);
   screens::StepScreenModel Model(double seconds);
+  // The frame's step line; the sequence's clock starts when the line first shows.
+  std::string StepLine(const screens::StepScreenModel& m, double seconds);
   // Takes a finished read of the last scan and starts the next when there is reason to look;
   // true when the picture changed.
   bool PollLastScan();
@@ -179,6 +189,7 @@ class StepWindow {
   Stage transitionFrom_ = Stage::Welcome;
   double transitionT_ = 1.0;
   double lastSeconds_ = 0;
+  std::optional<double> sequenceStart_;
   std::uint64_t framesDrawn_ = 0;
   // Measure's and Hold's finish celebrations (0 none, else rising to 1).
   float measureCelebration_ = 0, holdCelebration_ = 0;

@@ -44,7 +44,7 @@ bool UpdateWorker::StartApply(const update::AppUpdate& offer) {
   applying_ = true;
   {
     std::lock_guard lock(mu_);
-    applyProgress_ = L"Starting the download";
+    applyProgress_ = L"Downloading " + offer.version + L"…";
   }
   thread_ = std::thread([this, offer] {
     std::wstring error;
@@ -104,9 +104,16 @@ std::wstring UpdatePromptText(const update::AppUpdate& offer, const std::wstring
                               bool serviceInstalled) {
   std::wstring text =
       L"Veltrane " + offer.version + L" is available.\nThis copy is " + runningVersion + L".";
-  if (!offer.notes.empty()) {
+  // The notes come from the network: a NUL would end the question where the message box
+  // reads it, and other control characters garble it. Line breaks and tabs stay.
+  std::wstring notes;
+  for (wchar_t c : offer.notes) {
+    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    if (!control || c == L'\n' || c == L'\t') notes += c;
+  }
+  if (!notes.empty()) {
     text += L"\n\n";
-    text += offer.notes.size() > 500 ? offer.notes.substr(0, 500) + L"…" : offer.notes;
+    text += notes.size() > 500 ? notes.substr(0, 500) + L"…" : notes;
   }
   text += serviceInstalled
               ? L"\n\nDownload it and replace this copy, including the installed service? "

@@ -1,5 +1,6 @@
-// The window's frame around every screen: the brand header with the version, the page's
-// title and detail line, and the status line at the bottom. Portable, so its layout is
+// The window's frame around every screen: the brand header with the company line and the
+// version, the page's title and detail line, and the status line at the bottom with the
+// step line beside it while a sequence of steps runs. Portable, so its layout is
 // tested on the recording canvas; the screens draw inside the content rectangle it returns.
 #pragma once
 
@@ -17,6 +18,7 @@ struct FrameView {
   std::string title, detail;   // the header feed's: what the window is doing
   std::string status;          // the scheduler's status line
   std::string page, subtitle;  // the stage's page name and subtitle
+  std::string stepLine;        // "STEP 2 OF 3  |  ..." while a sequence runs, else empty
 };
 
 // The screens' area of a client of `width` x `height` DIPs: x from 16 to width - 16, y

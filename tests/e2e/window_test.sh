@@ -74,11 +74,15 @@ newest_program() {
   done
 }
 
-# read_screen: the window's words, enlarged for the recogniser.
+# read_shot FILE: the words of a screenshot, enlarged for the recogniser.
+read_shot() {
+  convert "$1" -resize 200% -colorspace Gray -negate "$E2E_WORK/read-big.png"
+  tesseract "$E2E_WORK/read-big.png" - 2>/dev/null
+}
+# read_screen: the window's words now.
 read_screen() {
   import -window "$window" "$E2E_WORK/read.png"
-  convert "$E2E_WORK/read.png" -resize 200% -colorspace Gray -negate "$E2E_WORK/read-big.png"
-  tesseract "$E2E_WORK/read-big.png" - 2>/dev/null
+  read_shot "$E2E_WORK/read.png"
 }
 # wait_for_words TEXT: up to 20 s until the window shows TEXT. Each click waits for its
 # screen, as a user does; a page still sliding in takes no input.
@@ -278,23 +282,40 @@ count_in() {
     -fx "abs(r*255-$5)<12 && abs(g*255-$6)<12 && abs(b*255-$7)<12" \
     -format '%[fx:round(mean*w*h)]' info:
 }
-# icy_or_coral W H X Y: the wakes, points and bars of a panel, clean or late.
-icy_or_coral() { echo $(($(count_in "$@" 141 184 255) + $(count_in "$@" 255 138 154))); }
+# inked W H X Y: the wakes, points and bars of a panel in Electric, Icy or Coral.
+inked() {
+  echo $(($(count_in "$@" 52 123 255) + $(count_in "$@" 141 184 255) + $(count_in "$@" 255 138 154)))
+}
+# At 1340 x 880 the panels sit below the status lines: Live at (16, 184) and Sweep at
+# (16, 487) in the left column, Verification at (547, 487) beside Sweep.
 # Once the finalists are being verified every panel has something to show.
+# The bars are Electric; the panel's words before them are Icy.
 for _ in $(seq 90); do
   import -window "$window" "$shot"
-  bars=$(icy_or_coral 356 220 420 540)
-  [ "$bars" -gt 100 ] && break
-  sleep 1
+  bars=$(count_in 330 240 557 520 52 123 255)
+  [ "$bars" -gt 600 ] && break
+  sleep 0.5
 done
-if [ "$bars" -gt 100 ]; then pass "the Verification bars draw ($bars px)"; else fail "the Verification bars draw" "$bars px"; fi
-wakes=$(icy_or_coral 356 220 28 255)
+if [ "$bars" -gt 600 ]; then pass "the Verification bars draw ($bars px)"; else fail "the Verification bars draw" "$bars px"; fi
+wakes=$(inked 440 240 28 215)
 if [ "$wakes" -gt 20 ]; then pass "the Live chart fills ($wakes px)"; else fail "the Live chart fills" "$wakes px"; fi
 # Under Wine only the 1 ms period can be measured: the sweep has one point.
-points=$(icy_or_coral 356 220 28 540)
+points=$(inked 490 240 28 520)
 if [ "$points" -gt 0 ]; then pass "the Sweep panel draws ($points px)"; else fail "the Sweep panel draws" "$points px"; fi
+# The words of the same picture: a Low measurement may end before a second one is taken.
+screen=$(read_shot "$shot")
 expect_match "the Lattice panel shows its message" 'Lattice renderer unavailable on this device' \
-  "$(read_screen)"
+  "$screen"
+# expect_words WHEN SCREEN WORDS...: each word (a bash pattern; the recogniser may drop the
+# space between two small words) is read off the screen.
+expect_words() {
+  local when=$1 screen=$2 word
+  shift 2
+  for word in "$@"; do expect_match "$when the screen reads \"$word\"" "$word" "$screen"; done
+}
+expect_words "while it runs" "$screen" 'back-to-back' 'after ?idle' 'missed ?a tick' \
+  'mean ?\(loop\)' 'median' 'mean ?\(idle\)' 'late %' '\+0\.?25' 'target' 'leading|best' \
+  'score ?\(mean \+ stdev\)'
 
 for _ in $(seq 120); do
   [ "$(winners)" -gt "$before" ] && break
@@ -302,8 +323,12 @@ for _ in $(seq 120); do
 done
 sleep 2
 period=$(grep -a 'Timer,winner' "$history" | tail -n 1 | sed -n 's/.*winner \([0-9.]*\) ms.*/\1/p')
+screen=$(read_screen)
 expect_match "the result screen names the selected period ($period ms)" "${period:-none} ms" \
-  "$(read_screen)"
+  "$screen"
+# The finished screen keeps the run's panels with its choice marked.
+expect_words "at its end" "$screen" "SELECTED ${period:-none} ms" 'target' 'best' \
+  'back-to-back' 'mean ?\(loop\)' 'score ?\(mean \+ stdev\)' 'late %'
 # The window lives on in the tray after a measurement: never at the realtime class.
 expect_match "the process is back at its normal priority class" \
   'Priority after the measurement: normal' "$(tr -d '\r' <"$VELTRANE_LOG" | tail -n 400)"
@@ -316,6 +341,9 @@ click 1076 36
 wait_for_words 'Restart notes'
 click 218 309
 wait_for_words 'Before you restart'
+# A slow frame under Wine stretches the page's slide (each frame's step is capped): the
+# click waits until it has surely landed.
+sleep 2
 click 85 423
 warning='Programs still open will be closed'
 expect_match "Restart computer opens its panel" "$warning" "$(read_screen)"

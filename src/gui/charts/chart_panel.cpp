@@ -8,6 +8,8 @@ namespace gui::charts {
 
 using namespace gui::palette;
 
+constexpr float kLabelOffset = 7;
+
 Rect DrawPanelFrame(Canvas& canvas, Rect panel, const PanelHeading& heading) {
   canvas.FillRoundedRect(panel, 8, WithAlpha(kBlueprint, 0.35f));
   canvas.OutlineRoundedRect(panel, 8, WithAlpha(kSteel, 0.8f), 1);
@@ -68,8 +70,9 @@ std::vector<Rect> StackLabels(std::span<const LabelWant> wants, Rect area, float
   for (const LabelWant& want : wants) {
     Rect box{};
     if (want.width <= area.width) {
-      float x = want.anchorX + 4;
-      if (x + want.width > area.Right()) x = want.anchorX - 4 - want.width;
+      // Clear of a marker drawn on the anchor (the leading candidate's ring is 10 across).
+      float x = want.anchorX + kLabelOffset;
+      if (x + want.width > area.Right()) x = want.anchorX - kLabelOffset - want.width;
       x = std::clamp(x, area.x, area.Right() - want.width);
       for (int r = 0; r < rows; ++r) {
         const Rect tryBox{x, area.y + static_cast<float>(r) * rowHeight, want.width, rowHeight};

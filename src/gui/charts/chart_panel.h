@@ -44,7 +44,7 @@ struct LabelWant {
   float anchorX = 0, width = 0;
 };
 // Boxes for the labels in `area`, stacked downward in rows of `rowHeight`: each label sits
-// right of its anchor (left of it where it would leave the area) in the first row where it
+// 7 right of its anchor (left of it where it would leave the area) in the first row where it
 // overlaps nothing placed before. A label that finds no row gets a zero-width box.
 std::vector<Rect> StackLabels(std::span<const LabelWant> wants, Rect area, float rowHeight);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gui/charts/chart_panel.h"
 #include "gui/screens/widgets.h"
 #include "support/utf.h"
 
@@ -15,6 +16,10 @@ using support::ToUtf8;
 std::wstring DayOf(const HistoryEntry& e) { return e.time.substr(0, 10); }
 
 }  // namespace
+
+// The curve's two lines; the legend shows the same colours.
+constexpr Color kAggregateColor = kIcy;
+constexpr Color kNewestColor = kElectric;
 
 void DrawAggregateCurve(Canvas& canvas, Rect area, const AggregateView& view) {
   canvas.FillRoundedRect(area, 8, WithAlpha(kBlueprint, 0.35f));
@@ -44,11 +49,11 @@ void DrawAggregateCurve(Canvas& canvas, Rect area, const AggregateView& view) {
   for (const auto& [requested, score] : view.newestRun) {
     if (requested >= x0 && requested <= x1) newest.push_back(at(requested, score));
   }
-  if (newest.size() >= 2) canvas.Polyline(newest, kElectric, 1.5f);
+  if (newest.size() >= 2) canvas.Polyline(newest, kNewestColor, 1.5f);
   std::vector<Point> curve;
   for (const AggregatePoint& p : view.points) curve.push_back(at(p.requested, p.score));
-  if (curve.size() >= 2) canvas.Polyline(curve, kIcy, 2.5f);
-  for (const Point& p : curve) canvas.FillRect({p.x - 2.5f, p.y - 2.5f, 5, 5}, kIcy);
+  if (curve.size() >= 2) canvas.Polyline(curve, kAggregateColor, 2.5f);
+  for (const Point& p : curve) canvas.FillRect({p.x - 2.5f, p.y - 2.5f, 5, 5}, kAggregateColor);
   canvas.Text(Printf("%.3f", top), {area.x + 4, in.y - 6, 50, 16}, TextStyle::kSmallNumbers, kIcy,
               Align::kTrailing);
   canvas.Text(Printf("%.3f ms", x0 / 10000.0), {in.x, in.Bottom() + 6, 120, 16},
@@ -90,7 +95,7 @@ void DrawHistory(Canvas& canvas, Rect area, const AggregateView& view,
     y += 20;
   }
   canvas.Text(std::to_string(shown) + " shown", {area.x, area.Bottom() - 20, 200, 20},
-              TextStyle::kLabel, kIcy);
+              TextStyle::kSmall, kCoolWhite);
 }
 
 }  // namespace
@@ -110,9 +115,10 @@ void DrawAggregateScreen(Canvas& canvas, Rect content, const AggregateView* view
                          const AggregateScreenState& state, InputRouter& router) {
   canvas.Text("Master timing curve", {content.x, content.y, 400, 28}, TextStyle::kSectionTitle,
               kCoolWhite);
-  canvas.Text("Cyan is the aggregate score. Violet is the newest run.",
-              {content.x + 260, content.y, content.width - 260, 28}, TextStyle::kSmall, kIcy,
-              Align::kLeading, Align::kCenter);
+  // The legend names what the curve draws, each phrase beside its line's own colour.
+  const charts::LegendEntry legend[] = {{"aggregate score", kAggregateColor, charts::Swatch::kLine},
+                                        {"newest run", kNewestColor, charts::Swatch::kLine}};
+  charts::DrawLegend(canvas, {content.x + 260, content.y + 6, content.width - 260, 16}, legend);
   if (view == nullptr) {
     canvas.Text("Reading the saved runs…", {content.x, content.y + 40, content.width, 24},
                 TextStyle::kBody, kIcy);

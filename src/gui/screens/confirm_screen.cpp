@@ -66,7 +66,7 @@ void DrawConfirm(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
     canvas.Text(title, {in.x, y, in.width, 30}, TextStyle::kSectionTitle, kCoolWhite);
     y += 34;
     canvas.Text(banner, {in.x, y, in.width, 26}, TextStyle::kHeading,
-                locked ? kIcy : (m.cpu.cpuClass == kCpuDynamic ? kCoral : kSteel));
+                locked ? kIcy : (m.cpu.cpuClass == kCpuDynamic ? kCoral : kCoolWhite));
     y += 28;
     char line[256];
     std::snprintf(line, sizeof line, "%s   %u logical   idle %u MHz  busy %u MHz  cap %u MHz%s%s",

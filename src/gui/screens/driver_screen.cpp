@@ -78,7 +78,7 @@ void DrawDriverDecision(Canvas& canvas, Rect c, const StepScreenModel& m, InputR
           "Skip the NVIDIA App, telemetry, ShadowPlay, and HD audio.\nAMD: choose Driver Only. "
           "Skip Adrenalin, the overlay, Chill, and the other extras.\nDDU in Safe Mode is "
           "optional if an older package left leftovers.\nAfterburner and RivaTuner are "
-          "installed by the GPU step. BIOS Resizable BAR stays manual.";
+          "installed by the Afterburner step. BIOS Resizable BAR stays manual.";
       if (withSkip) buttons.push_back({"Continue", kSkip, ButtonKind::kPrimary, 0});
       buttons.push_back({"Check again", kDriverCheckAgain, ButtonKind::kSecondary, 0});
       break;
@@ -91,9 +91,14 @@ void DrawDriverDecision(Canvas& canvas, Rect c, const StepScreenModel& m, InputR
     const double f = feed.fraction > 0.001 ? feed.fraction : -1;
     DrawProgressBar(canvas, {c.x, c.Bottom() - kButtonHeight - 24, c.width, 6}, f, m.seconds);
     if (f >= 0) {
-      canvas.Text(std::to_string(static_cast<int>(f * 100)) + "%",
-                  {c.x, c.Bottom() - kButtonHeight - 44, c.width, 18}, TextStyle::kNumbers, kIcy,
-                  Align::kTrailing);
+      // While downloading: how much of the package has arrived.
+      std::string amount = std::to_string(static_cast<int>(f * 100)) + "%";
+      if (m.tune.flow == GpuFlow::Downloading && o.sizeBytes > 0) {
+        amount = SizeText(static_cast<std::uint64_t>(f * static_cast<double>(o.sizeBytes))) +
+                 "  of  " + SizeText(o.sizeBytes) + "   " + amount;
+      }
+      canvas.Text(amount, {c.x, c.Bottom() - kButtonHeight - 44, c.width, 18}, TextStyle::kNumbers,
+                  kIcy, Align::kTrailing);
     }
   }
   if (withSkip && m.tune.flow != GpuFlow::NoPackage) {

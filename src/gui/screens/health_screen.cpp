@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/screens/widgets.h"
 #include "gui/theme.h"
+#include "health/health_summary.h"
 #include "support/utf.h"
 
 namespace gui::screens {
@@ -27,7 +29,7 @@ std::vector<int> VisibleChecks(const HealthView& view, HealthFilter filter) {
 }
 
 void DrawRow(Canvas& canvas, Rect row, const HealthCheck& check, int index, InputRouter& router) {
-  const bool attention = check.status == HealthStatus::NeedsAttention;
+  const bool attention = NeedsAttention(check.status);
   canvas.FillRoundedRect(row, 6, attention ? kBlueprint : kNavy);
   const Rect text{row.x + kGap, row.y + 4, row.width - kButtonWidth - 90 - 4 * kGap, 22};
   canvas.Text(support::ToUtf8(check.title), text, TextStyle::kLabel, kCoolWhite);
@@ -47,7 +49,7 @@ void DrawRow(Canvas& canvas, Rect row, const HealthCheck& check, int index, Inpu
                 Align::kCenter);
     router.Add(kHealthRepairControl + index, action);
   } else {
-    canvas.Text("No repair", action, TextStyle::kSmall, kSteel, Align::kCenter, Align::kCenter);
+    canvas.Text("No repair", action, TextStyle::kSmall, kIcy, Align::kCenter, Align::kCenter);
   }
 }
 
@@ -58,7 +60,7 @@ HealthCounts CountHealth(std::span<const HealthCheck> checks) {
   for (const HealthCheck& check : checks) {
     if (check.status == HealthStatus::Passing) {
       ++counts.passing;
-    } else if (check.status == HealthStatus::NeedsAttention) {
+    } else if (NeedsAttention(check.status)) {
       ++counts.attention;
     } else {
       ++counts.other;
@@ -70,7 +72,7 @@ HealthCounts CountHealth(std::span<const HealthCheck> checks) {
 bool PassesFilter(const HealthCheck& check, HealthFilter filter) {
   switch (filter) {
     case HealthFilter::kAttention:
-      return check.status == HealthStatus::NeedsAttention;
+      return NeedsAttention(check.status);
     case HealthFilter::kPassing:
       return check.status == HealthStatus::Passing;
     case HealthFilter::kAll:
@@ -80,7 +82,9 @@ bool PassesFilter(const HealthCheck& check, HealthFilter filter) {
 }
 
 bool IsRepairable(const HealthCheck& check) {
-  return check.status == HealthStatus::NeedsAttention && !check.repairStep.empty();
+  // A restart, not a step, settles a check that waits for one.
+  return (check.status == HealthStatus::NeedsAttention || check.status == HealthStatus::Error) &&
+         !check.repairStep.empty();
 }
 
 void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
@@ -94,14 +98,14 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
                                                std::to_string(counts.other) + " other";
   canvas.Text(line, {content.x, content.y + 34, content.width, 20}, TextStyle::kBody, kIcy);
   const Rect scan{content.Right() - 160, content.y, 160, 30};
-  canvas.FillRoundedRect(scan, 6, kElectric);
+  canvas.FillRoundedRect(scan, 6, kPrimaryFill);
   canvas.Text(view.scanned ? "Check again" : "Run health check", scan, TextStyle::kButton,
               kCoolWhite, Align::kCenter, Align::kCenter);
   router.Add(kHealthScanControl, scan);
   for (std::size_t i = 0; i < kFilterNames.size(); ++i) {
     const Rect chip{content.x + static_cast<float>(i) * (96 + kGap), content.y + 60, 96, 28};
     const bool chosen = static_cast<std::size_t>(state.filter) == i;
-    canvas.FillRoundedRect(chip, 14, chosen ? kElectric : kBlueprint);
+    canvas.FillRoundedRect(chip, 14, chosen ? kPrimaryFill : kBlueprint);
     canvas.Text(kFilterNames[i], chip, TextStyle::kButton, kCoolWhite, Align::kCenter,
                 Align::kCenter);
     router.Add(kHealthFilterControl + static_cast<int>(i), chip);
@@ -121,7 +125,7 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
   }
   canvas.PopClip();
   canvas.Text(kRepairScope, {content.x, list.Bottom() + 4, content.width, kFooterHeight - 4},
-              TextStyle::kTiny, kSteel);
+              TextStyle::kSmall, kIcy);
 }
 
 HealthCommand HealthControl(int id, const HealthView& view, HealthScreenState& state) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/screens/aggregate_screen.h"
+#include "gui/screens/step_screens.h"
 #include "gui/screens/widgets.h"
 #include "gui/theme.h"
 #include "health/health_summary.h"
@@ -83,7 +84,8 @@ constexpr char kMaintainHelp[] =
     "that have drifted. If the same one keeps resetting, it applies a stronger fix where that "
     "is possible.";
 constexpr char kUpdateHelp[] =
-    "A newer Veltrane build is ready. This downloads it and starts the installer.";
+    "A newer Veltrane build is ready. This downloads it and replaces this copy, then opens the "
+    "new version.";
 constexpr char kReportHelp[] =
     "Copies a plain-text report to the clipboard: this version, Windows, the CPU and GPU, the "
     "held timer and its score, the best aggregate periods, and every health item that needs "
@@ -168,7 +170,7 @@ void DrawList(Canvas& canvas, Rect column, const HomeView& view, HomeScreenState
   }
   canvas.Text(counts, {column.x, column.y + 26, column.width, 20}, TextStyle::kBody, kIcy);
   canvas.Text("Not every item applies on all hardware.",
-              {column.x, column.Bottom() - 18, column.width, 18}, TextStyle::kTiny, kSteel);
+              {column.x, column.Bottom() - 18, column.width, 18}, TextStyle::kSmall, kIcy);
   const Rect box{column.x, column.y + kListTop, column.width,
                  std::max(column.height - kListTop - 24, 0.0f)};
   const std::vector<HomeListRow> rows = HomeListRows(view.checks);
@@ -192,7 +194,7 @@ void DrawList(Canvas& canvas, Rect column, const HomeView& view, HomeScreenState
     const float half = (line.width - 28) / 2;
     canvas.Text(ToUtf8(check.title), {line.x + 28, line.y + 3, half, 18}, TextStyle::kSmall, kIcy);
     canvas.Text(ToUtf8(check.live), {line.x + 28 + half, line.y + 3, half - 8, 18},
-                TextStyle::kSmall, kSteel, Align::kTrailing);
+                TextStyle::kSmall, kIcy, Align::kTrailing);
     router.Add(kHomeItemFirst + row.check, Visible(line, box));
   }
   canvas.PopClip();
@@ -233,16 +235,19 @@ void DrawTiles(Canvas& canvas, Rect column, const HomeView& view, InputRouter& r
                 live ? "Live timer scan"
                      : (view.lastScanSaved ? "Last timer scan" : "No timer scan saved yet"));
   const Rect picture{scan.x + 8, scan.y + 32, scan.width - 16, scan.height - 40};
-  if (live || view.lastScanSaved) {
+  if (live && !view.liveSamples) {
+    canvas.Text("The scan is starting.", picture, TextStyle::kBody, kIcy, Align::kCenter,
+                Align::kCenter);
+  } else if (live || view.lastScanSaved) {
     if (!canvas.DrawLattice(live ? 0 : 1, picture)) {
-      canvas.Text(kLatticeUnavailable, picture, TextStyle::kBody, kSteel, Align::kCenter,
+      canvas.Text(kLatticeUnavailable, picture, TextStyle::kBody, kIcy, Align::kCenter,
                   Align::kCenter);
     }
   } else {
     canvas.Text(
         "No timer scan has been saved yet. Run Measure timing and this chart fills in from "
         "that result.",
-        picture, TextStyle::kBody, kSteel, Align::kCenter, Align::kCenter);
+        picture, TextStyle::kBody, kIcy, Align::kCenter, Align::kCenter);
   }
   router.Add(kHomeLastScanTile, scan);
 
@@ -256,8 +261,8 @@ void DrawTiles(Canvas& canvas, Rect column, const HomeView& view, InputRouter& r
   if (curve) {
     DrawAggregateCurve(canvas, chart, *view.aggregate);
   } else {
-    canvas.Text("Run Measure timing to draw this.", chart, TextStyle::kSmall, kSteel,
-                Align::kCenter, Align::kCenter);
+    canvas.Text("Run Measure timing to draw this.", chart, TextStyle::kSmall, kIcy, Align::kCenter,
+                Align::kCenter);
   }
   router.Add(kHomeAggregateTile, aggregate);
 }
@@ -287,6 +292,10 @@ std::vector<HomeListRow> HomeListRows(std::span<const HealthCheck> checks) {
 
 std::string HomeHelp(int control, const HomeView& view) {
   const std::span<const HealthCheck> checks = view.checks;
+  if (control == kNavHome) {
+    return "Returns to this screen. The house is cut into the window rather than drawn as a "
+           "button. A tune you already started keeps its place until that step finishes.";
+  }
   if (control >= kHomeToolFirst && control < kHomeToolFirst + kHomeToolCount) {
     return kHomeTools[control - kHomeToolFirst].help;
   }

@@ -78,6 +78,7 @@ struct HomeView {
   bool updateAvailable = false;
   std::string updateProgress;  // the install's latest line while it runs
   bool measureRunning = false;
+  bool liveSamples = false;                  // the running measurement has timed a wake
   const ReportFacts* facts = nullptr;        // null while being read
   const AggregateView* aggregate = nullptr;  // null while being read
   bool lastScanSaved = false;                // a saved scan can be drawn as source 1

@@ -35,6 +35,18 @@ void DrawCelebration(Canvas& canvas, Rect c, const std::string& value, float cel
                   WithAlpha(kIcy, 0.4f + 0.6f * celebration));
 }
 
+// The measurement's panels stay up below the result, with what the run chose marked, where
+// they have room.
+void DrawRunPanels(Canvas& canvas, Rect c, float top, const StepScreenModel& m) {
+  const FeedSnapshot& feed = FeedFor(m, static_cast<int>(StepIndex::Measure));
+  const float height = c.Bottom() - kButtonHeight - 10 - top;
+  if (m.charts == nullptr || feed.sweep.candidates.empty() || height < kResultPanelsMinHeight) {
+    return;
+  }
+  DrawMeasurePanels(canvas, {c.x, top, c.width, height}, *m.charts, feed,
+                    {m.result.selected, m.measureCelebration, m.seconds});
+}
+
 }  // namespace
 
 void DrawResult(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& router) {
@@ -78,14 +90,7 @@ void DrawResult(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& r
                                        : "There is no measured period yet, so the boot service was "
                                          "not installed.";
       y = Paragraph(canvas, {c.x, y, c.width, 0}, line, 22, TextStyle::kLead, kCoolWhite);
-      // The run's panels stay up with what it chose marked, where they have room.
-      const FeedSnapshot& feed = FeedFor(m, static_cast<int>(StepIndex::Measure));
-      const float panelsHeight = c.Bottom() - kButtonHeight - 10 - y;
-      if (m.charts != nullptr && !feed.sweep.candidates.empty() &&
-          panelsHeight >= kResultPanelsMinHeight) {
-        DrawMeasurePanels(canvas, {c.x, y, c.width, panelsHeight}, *m.charts, feed,
-                          {r.selected, m.measureCelebration, m.seconds});
-      }
+      DrawRunPanels(canvas, c, y, m);
       ButtonRow(canvas, router, {c.x, c.Bottom() - kButtonHeight, c.width, 0},
                 {{"Continue", kPrimary, ButtonKind::kPrimary, 0},
                  {"Close", kCloseWindow, ButtonKind::kSecondary, 0}});
@@ -100,9 +105,9 @@ void DrawResult(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& r
     case Stage::HoldDone:
       canvas.Text(Printf("Service running: holding %.4f ms now and at every boot", hold / 10000.0),
                   {c.x, y, c.width, 26}, TextStyle::kLead, kCoolWhite);
-      // The install's last lines end with whether the period reaches other programs, as
-      // measured.
-      DrawLines(canvas, {c.x, y + 34, c.width, c.Bottom() - kButtonHeight - y - 42}, hf);
+      // The install's last line says whether the period reaches other programs, as measured.
+      DrawLines(canvas, {c.x, y + 34, c.width, 18}, hf);
+      DrawRunPanels(canvas, c, y + 58, m);
       DrawButton(canvas, router, {c.x, c.Bottom() - kButtonHeight, 180, kButtonHeight}, "Continue",
                  kPrimary, ButtonKind::kPrimary);
       break;

@@ -140,7 +140,7 @@ void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& setting
                kFolderDefaultControl + static_cast<int>(i));
     canvas.Text(support::ToUtf8(chosen.empty() ? extras.defaultFolders[i] : chosen),
                 {left.x, y + kButton + 2, left.width, 18}, TextStyle::kSmall,
-                chosen.empty() ? kSteel : kCoolWhite);
+                chosen.empty() ? kIcy : kCoolWhite);
     y += kButton + 26;
   }
   canvas.Text(extras.folderNote.empty()
@@ -148,7 +148,7 @@ void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& setting
                                 "its own folder.")
                   : support::ToUtf8(extras.folderNote),
               {left.x, y, left.width, 40}, TextStyle::kBody,
-              extras.folderNote.empty() ? kSteel : kCoral);
+              extras.folderNote.empty() ? kIcy : kCoral);
 
   DrawTimers(canvas, {right.x, right.y, right.width, 28 + 4 * kRowHeight}, settings, router);
   y = right.y + 28 + 4 * kRowHeight + 10;

@@ -45,9 +45,10 @@ void DrawFailure(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
   if (!followUp.empty())
     y = Paragraph(canvas, {c.x, y, std::min(c.width, 820.0f), 0}, followUp, 44);
   DrawLines(canvas, {c.x, y, c.width, c.Bottom() - y - kButtonHeight - 20}, FeedFor(m, step));
-  ButtonRow(
-      canvas, router, {c.x, c.Bottom() - kButtonHeight, c.width, 0},
-      {{retry, kPrimary, ButtonKind::kPrimary, 0}, {"Skip", kSkip, ButtonKind::kSecondary, 0}});
+  ButtonRow(canvas, router, {c.x, c.Bottom() - kButtonHeight, c.width, 0},
+            {{retry, kPrimary, ButtonKind::kPrimary, 0},
+             {m.stage == Stage::PrepareFailed ? "Continue anyway" : "Skip", kSkip,
+              ButtonKind::kSecondary, 0}});
 }
 
 }  // namespace gui::screens

@@ -71,6 +71,7 @@ struct StepScreenModel {
   // 0 none, else 0..1: Measure's and Hold's finish celebrations on their result screens.
   float measureCelebration = 0;
   float holdCelebration = 0;
+  bool updateDownloading = false;  // an update is being downloaded and put in place
 };
 
 // The step a stage belongs to, or -1 (Welcome, Review, Health, Home, Full tune).

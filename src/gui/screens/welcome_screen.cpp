@@ -92,6 +92,10 @@ void DrawWelcome(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
   }
   DrawButton(canvas, router, {rx, ry + kButtonHeight + 24, 160, kButtonHeight}, "Health",
              kOpenHealth);
+  if (m.updateDownloading) {
+    canvas.Text("Downloading the update…", {rx, ry + 2 * kButtonHeight + 40, rw, 22},
+                TextStyle::kBody, kIcy);
+  }
 }
 
 }  // namespace gui::screens

@@ -12,7 +12,7 @@ using namespace gui::palette;
 void DrawButton(Canvas& canvas, InputRouter& router, Rect rect, std::string_view label, int id,
                 ButtonKind kind, std::uint32_t flags) {
   const bool primary = kind == ButtonKind::kPrimary;
-  const Color fill = primary ? kElectric : WithAlpha(kBlueprint, 0.6f);
+  const Color fill = primary ? kPrimaryFill : WithAlpha(kBlueprint, 0.6f);
   const Color edge = kind == ButtonKind::kDanger ? kCoral : (primary ? kIcy : kSteel);
   canvas.FillRoundedRect(rect, 6, fill);
   canvas.OutlineRoundedRect(rect, 6, edge, 1);
@@ -64,6 +64,26 @@ std::string Printf(const char* format, double a, double b, double c) {
   char text[200];
   std::snprintf(text, sizeof text, format, a, b, c);
   return text;
+}
+
+void DrawHouse(Canvas& canvas, InputRouter& router, Rect rect, int id, bool hovered) {
+  const float cx = rect.x + rect.width / 2, top = rect.y + 4, bottom = rect.Bottom() - 4;
+  const float half = std::min(rect.width, rect.height) * 0.45f, eaves = top + half * 0.8f;
+  const Point outline[] = {{cx, top},
+                           {cx + half, eaves},
+                           {cx + half * 0.72f, eaves},
+                           {cx + half * 0.72f, bottom},
+                           {cx - half * 0.72f, bottom},
+                           {cx - half * 0.72f, eaves},
+                           {cx - half, eaves},
+                           {cx, top}};
+  // Filled with the window's own ground, so the header looks cut away where the house is.
+  canvas.FillPolygon(outline, palette::kNavy);
+  canvas.Polyline(outline, hovered ? palette::kCoolWhite : palette::kIcy, hovered ? 2.0f : 1.5f);
+  const float door = half * 0.28f;
+  canvas.FillRect({cx - door / 2, bottom - door * 1.6f, door, door * 1.6f},
+                  hovered ? palette::kCoolWhite : palette::kIcy);
+  router.Add(id, rect, 0);
 }
 
 }  // namespace gui::screens

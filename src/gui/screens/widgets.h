@@ -13,6 +13,10 @@ namespace gui::screens {
 
 enum class ButtonKind { kPrimary, kSecondary, kDanger };
 
+// The ground of a primary or chosen control: Electric deepened toward the window's Navy
+// (60 : 40), so the Cool White label on it stays readable.
+inline constexpr Color kPrimaryFill = Rgb(0x2253AF);
+
 // `flags` as for InputRouter::Add; a primary button also answers Enter unless marked
 // never-default.
 void DrawButton(Canvas& canvas, InputRouter& router, Rect rect, std::string_view label, int id,
@@ -27,6 +31,9 @@ void DrawCheckItem(Canvas& canvas, InputRouter& router, Rect rect, std::string_v
 void DrawProgressBar(Canvas& canvas, Rect rect, double fraction, double seconds);
 
 void DrawCard(Canvas& canvas, Rect rect, bool attention = false);
+
+// The Home control: a house cut into the header, its outline brighter under the pointer.
+void DrawHouse(Canvas& canvas, InputRouter& router, Rect rect, int id, bool hovered);
 
 // snprintf of up to three numbers into a short UTF-8 text.
 std::string Printf(const char* format, double a, double b = 0, double c = 0);

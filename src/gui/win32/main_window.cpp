@@ -758,6 +758,10 @@ LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     case WM_MOUSEWHEEL:
       core_.OnWheel(GET_WHEEL_DELTA_WPARAM(w));
       return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(l) != HTCLIENT) break;
+      ::SetCursor(::LoadCursorW(nullptr, core_.OverClickable() ? IDC_HAND : IDC_ARROW));
+      return TRUE;
     case WM_DPICHANGED: {
       dpi_ = static_cast<float>(HIWORD(w));
       drawing_.SetDpi(dpi_);

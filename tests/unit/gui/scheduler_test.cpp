@@ -172,6 +172,28 @@ TEST(GuiScheduler, OwedRestartMatrix) {
   }
 }
 
+// The driver flow's download and install both succeed.
+void PackagesDownloadAndInstall(Fixture& f) {
+  f.host.driverDownload = [](Feed&, GpuDriverOffer& offer, const std::atomic<bool>*) {
+    offer.localPath = L"C:\\ProgramData\\Veltrane\\drivers\\driver.exe";
+    return 0;
+  };
+  f.host.driverInstall = [](Feed&, GpuDriverOffer&) { return 0; };
+}
+
+// Looks up, downloads and installs the driver, each phase polled until it has ended.
+void InstallDriver(Fixture& f, Scheduler& s) {
+  ASSERT_TRUE(s.BeginGpuLookup());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::OfferReady && Ended(s, StepIndex::GpuClean); });
+  ASSERT_TRUE(s.BeginGpuDownload());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::Downloaded && Ended(s, StepIndex::GpuClean); });
+  ASSERT_TRUE(s.BeginGpuInstall());
+  f.PollUntil(
+      s, [&] { return s.Flow().State() == GpuFlow::Installed && Ended(s, StepIndex::GpuClean); });
+}
+
 TEST(GuiScheduler, SkipDuringDownloadIsNotOverwrittenAndGpuConfigFollows) {
   Fixture f;
   Gate download;
@@ -212,11 +234,7 @@ TEST(GuiScheduler, DriverInstalledHistoryOnceAndLookupStoppedThenRetried) {
     if (gateLookup) lookup.Pass(0);
     return found(feed, cancel);
   };
-  f.host.driverDownload = [](Feed&, GpuDriverOffer& offer, const std::atomic<bool>*) {
-    offer.localPath = L"C:\\ProgramData\\Veltrane\\drivers\\driver.exe";
-    return 0;
-  };
-  f.host.driverInstall = [](Feed&, GpuDriverOffer&) { return 0; };
+  PackagesDownloadAndInstall(f);
   Scheduler s(f.host, f.clock, f.sink);
   s.Startup();
   ASSERT_TRUE(s.BeginGpuLookup());
@@ -229,16 +247,26 @@ TEST(GuiScheduler, DriverInstalledHistoryOnceAndLookupStoppedThenRetried) {
   EXPECT_EQ(s.Flow().State(), GpuFlow::Idle);  // never left LookingUp
 
   gateLookup = false;
-  ASSERT_TRUE(s.BeginGpuLookup());
-  f.PollUntil(
-      s, [&] { return s.Flow().State() == GpuFlow::OfferReady && Ended(s, StepIndex::GpuClean); });
-  ASSERT_TRUE(s.BeginGpuDownload());
-  f.PollUntil(
-      s, [&] { return s.Flow().State() == GpuFlow::Downloaded && Ended(s, StepIndex::GpuClean); });
-  ASSERT_TRUE(s.BeginGpuInstall());
-  f.PollUntil(
-      s, [&] { return s.Flow().State() == GpuFlow::Installed && Ended(s, StepIndex::GpuClean); });
+  InstallDriver(f, s);
   EXPECT_EQ(f.History(), std::vector<std::wstring>{L"GPU driver: Display driver step finished"});
+}
+
+// A driver installed after the Afterburner scan may have cleared its curve; running
+// Afterburner again applies a new one, so its done screen stops warning.
+TEST(GuiScheduler, AfterburnerRunAgainClearsTheClearedCurveWarning) {
+  Fixture f;
+  f.host.yes = false;
+  PackagesDownloadAndInstall(f);
+  Scheduler s(f.host, f.clock, f.sink);
+  s.Startup();
+  const int afterburner = static_cast<int>(StepIndex::Afterburner);
+  ASSERT_TRUE(s.StartStep(afterburner, false));
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Afterburner); });
+  InstallDriver(f, s);
+  EXPECT_TRUE(s.DriverAfterAfterburner());
+  ASSERT_TRUE(s.StartStep(afterburner, false));
+  f.PollUntil(s, [&] { return Ended(s, StepIndex::Afterburner); });
+  EXPECT_FALSE(s.DriverAfterAfterburner());
 }
 
 TEST(GuiScheduler, FinishedRunsBetweenPollsAreEachCountedOnce) {

@@ -21,7 +21,7 @@ TEST(ScrollListTest, PagesWheelAndFocusStayInRange) {
       {"three pages down stop at the end", [](ScrollList& l) { l.Page(1), l.Page(1), l.Page(1); },
        596, 21, 11},
       {"page up at the top", [](ScrollList& l) { l.Page(-1); }, 0, 0, 11},
-      {"wheel", [](ScrollList& l) { l.Wheel(50); }, 50, 1, 12},
+      {"two notches: two rows", [](ScrollList& l) { l.Wheel(2); }, 56, 2, 11},
       {"NaN wheel", [](ScrollList& l) { l.Wheel(std::numeric_limits<float>::quiet_NaN()); }, 0, 0,
        11},
       {"focus on the last row", [](ScrollList& l) { l.EnsureVisible(31); }, 596, 21, 11},

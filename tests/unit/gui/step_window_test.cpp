@@ -33,6 +33,17 @@ struct Window {
     }
     return false;
   }
+  // The house left of the Aggregate button, 8 apart: the way Home.
+  WindowActions ClickHouse() {
+    Frame();
+    const auto aggregate = canvas.FindText("Aggregate");
+    EXPECT_TRUE(aggregate);
+    if (!aggregate) return {};
+    const float x = aggregate->rect.x - 8 - 45, y = 36;
+    now += 1;
+    steps.PointerDown(x, y, now);
+    return steps.PointerUp(x, y, now);
+  }
   WindowActions Click(std::string_view label) {
     Frame();
     const auto call = canvas.FindText(label);
@@ -308,7 +319,7 @@ TEST(GuiStepWindow, InputWaitsForThePageTransition) {
 
   // A watched run's celebration keeps drawing but holds no input once the page has landed.
   w.Click("Not yet");
-  w.Click("Home");
+  w.ClickHouse();
   w.Click("Measure timing");
   measure.Open();
   f.PollUntil(w.steps.scheduler(),
@@ -380,6 +391,45 @@ TEST(GuiStepWindow, FullTuneMeasureCardShowsTheMeasurePanels) {
   EXPECT_TRUE(w.steps.Lattice(kLiveLattice).shown);
   measure.Open();
   f.PollUntil(w.steps.scheduler(), [&] { return !w.steps.Active(); });
+}
+
+// Services an older copy left behind are removed as the window starts, once. Escape closes
+// an open panel, then Review's restart question, and only then lets the window close.
+TEST(GuiStepWindow, StartCleansStaleServicesAndEscapeClosesInnermostFirst) {
+  Fixture f;
+  int cleaned = 0;
+  f.host.cleanStaleServices = [&] { ++cleaned; };
+  Window w(f);
+  w.steps.Start();
+  EXPECT_EQ(cleaned, 1);
+  w.steps.scheduler().ShowReview();
+  w.Click("Restart computer");
+  w.Frame();
+  ASSERT_TRUE(w.Shows("Restart now"));
+  w.steps.Open(Panel::kSettings);
+  EXPECT_TRUE(w.steps.Escape());  // the Settings panel
+  w.Frame();
+  EXPECT_TRUE(w.Shows("Restart now"));
+  EXPECT_TRUE(w.steps.Escape());  // the restart question
+  w.Frame();
+  EXPECT_FALSE(w.Shows("Restart now"));
+  EXPECT_FALSE(w.steps.Escape());  // nothing left: the window's own close
+}
+
+// The tray's ways in show Home once set-up is complete, and close a panel on the way; before
+// set-up they leave the screen the user is on.
+TEST(GuiStepWindow, TrayWaysInGoHomeOnlyOnceSetUp) {
+  for (const bool setUp : {true, false}) {
+    Fixture f;
+    f.host.setupComplete = [setUp] { return setUp; };
+    Window w(f);
+    w.steps.Start();
+    w.steps.scheduler().ShowReview();
+    w.steps.Open(Panel::kAbout);
+    w.steps.GoHomeWhenSetUp();
+    EXPECT_EQ(w.steps.scheduler().CurrentStage(), setUp ? Stage::Home : Stage::Review) << setUp;
+    EXPECT_EQ(w.steps.Escape(), !setUp) << setUp;  // the panel closed only on the way Home
+  }
 }
 
 }  // namespace

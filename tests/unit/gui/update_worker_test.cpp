@@ -62,5 +62,17 @@ TEST(GuiUpdateWorker, NothingWithoutCallbacksAndThePromptText) {
   EXPECT_NE(text.find(L"including the installed service"), std::wstring::npos);
 }
 
+// A NUL or another control character in the notes would cut the question short where the
+// message box reads it: they are dropped, line breaks and tabs kept.
+TEST(GuiUpdateWorker, PromptDropsControlCharactersFromTheNotes) {
+  update::AppUpdate offer;
+  offer.version = L"2.11.0";
+  offer.notes = std::wstring(L"Faster\0 scans\r\n\x1b[31m- fix\ttab\x7f\x85.", 32);
+  const std::wstring text = UpdatePromptText(offer, L"2.10.1", false);
+  EXPECT_NE(text.find(L"\n\nFaster scans\n[31m- fix\ttab.\n\nDownload it and replace this copy?"),
+            std::wstring::npos);
+  EXPECT_EQ(text.find(L'\0'), std::wstring::npos);
+}
+
 }  // namespace
 }  // namespace gui

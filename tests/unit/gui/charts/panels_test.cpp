@@ -203,15 +203,15 @@ TEST(GuiChartPanels, SelectedBannerPopsAndPulsesWhileTheCelebrationRises) {
 TEST(GuiChartPanels, StackedLabelsNeverOverlap) {
   const LabelWant wants[] = {{100, 80}, {110, 80}, {400, 50}, {105, 60}, {390, 20}};
   const std::vector<Rect> boxes = StackLabels(wants, {0, 0, 420, 30}, 14);
-  // Right of the anchor by 4; the third sits left of 400 since it would pass 420.
-  EXPECT_FLOAT_EQ(boxes[0].x, 104);
+  // Right of the anchor by 7; the third sits left of 400 since it would pass 420.
+  EXPECT_FLOAT_EQ(boxes[0].x, 107);
   EXPECT_FLOAT_EQ(boxes[0].y, 0);
   EXPECT_FLOAT_EQ(boxes[1].y, 14);
-  EXPECT_FLOAT_EQ(boxes[2].x, 346);
+  EXPECT_FLOAT_EQ(boxes[2].x, 343);
   EXPECT_FLOAT_EQ(boxes[2].y, 0);
-  EXPECT_FLOAT_EQ(boxes[3].width, 0);  // both rows taken at 109 .. 169
-  EXPECT_FLOAT_EQ(boxes[4].x, 394);    // row 0 is taken there by the third
-  EXPECT_FLOAT_EQ(boxes[4].y, 14);
+  EXPECT_FLOAT_EQ(boxes[3].width, 0);  // both rows taken at 112 .. 172
+  EXPECT_FLOAT_EQ(boxes[4].x, 397);    // clear of the third, which ends at 393
+  EXPECT_FLOAT_EQ(boxes[4].y, 0);
 }
 
 }  // namespace

@@ -15,6 +15,39 @@ AggregateView TwoDays() {
   return view;
 }
 
+// The legend names no colour the screen does not draw: each phrase has a swatch in the
+// colour of the line it describes.
+TEST(GuiAggregateScreen, LegendSwatchesMatchTheDrawnCurves) {
+  AggregateView view = TwoDays();
+  for (std::uint32_t r : {5000u, 7500u, 10000u}) {
+    AggregatePoint p;
+    p.requested = r;
+    p.score = 0.2 + r / 100000.0;
+    view.points.push_back(p);
+    view.newestRun.push_back({r, 0.25});
+  }
+  view.runs = 2;
+  RecordingCanvas canvas;
+  InputRouter router;
+  router.BeginFrame();
+  DrawAggregateScreen(canvas, {0, 0, 1200, 700}, &view, {}, router);
+  EXPECT_EQ(canvas.AllText().find("Cyan"), std::string::npos);
+  EXPECT_EQ(canvas.AllText().find("Violet"), std::string::npos);
+  std::vector<Color> curves, swatches;
+  for (const DrawCall& call : canvas.calls()) {
+    if (call.kind == DrawKind::kPolyline) curves.push_back(call.color);
+    if (call.kind == DrawKind::kLine && call.rect.height == 0 && call.rect.width == 14) {
+      swatches.push_back(call.color);
+    }
+  }
+  ASSERT_EQ(curves.size(), 2u);  // the newest run, then the aggregate
+  ASSERT_EQ(swatches.size(), 2u);
+  EXPECT_TRUE(canvas.FindText("aggregate score"));
+  EXPECT_TRUE(canvas.FindText("newest run"));
+  EXPECT_EQ(swatches[0], curves[1]);  // "aggregate score"
+  EXPECT_EQ(swatches[1], curves[0]);  // "newest run"
+}
+
 TEST(GuiAggregateScreen, DaySelectorWalksOlderThenBackToAll) {
   const AggregateView view = TwoDays();
   EXPECT_EQ(HistoryDays(view.history), (std::vector<std::wstring>{L"2026-12-10", L"2026-12-09"}));

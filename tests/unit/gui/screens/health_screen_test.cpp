@@ -62,6 +62,28 @@ TEST(HealthScreen, CountsFiltersAndRepairs) {
     EXPECT_EQ(gui::screens::IsRepairable(kChecks[i]), repairable[i]) << i;
 }
 
+// Health counts, filters and offers repairs by the same rule as Home, the tooltip and the
+// balloon: an error and a pending restart need attention too; a step can put back what
+// drifted or failed, but only a restart settles a pending one.
+TEST(HealthScreen, AttentionFollowsTheOneRuleEverywhere) {
+  struct Row {
+    HealthStatus status;
+    bool attention, repairable;
+  };
+  const Row rows[] = {
+      {HealthStatus::NeedsAttention, true, true},   {HealthStatus::Error, true, true},
+      {HealthStatus::RestartRequired, true, false}, {HealthStatus::Passing, false, false},
+      {HealthStatus::Informational, false, false},  {HealthStatus::Unknown, false, false},
+  };
+  for (const Row& row : rows) {
+    const HealthCheck check = Check(L"Timer service", row.status, L"timer");
+    const std::vector<HealthCheck> one = {check};
+    EXPECT_EQ(gui::screens::CountHealth(one).attention, row.attention ? 1 : 0);
+    EXPECT_EQ(gui::screens::PassesFilter(check, HealthFilter::kAttention), row.attention);
+    EXPECT_EQ(gui::screens::IsRepairable(check), row.repairable);
+  }
+}
+
 TEST(HealthScreen, DrawsRowsAndStatesTheRepairScope) {
   gui::RecordingCanvas canvas;
   gui::InputRouter router;
