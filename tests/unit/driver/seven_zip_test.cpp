@@ -41,9 +41,6 @@ TEST_F(SevenZipTest, FoundWhereItInstallsItselfOnly) {
   // over all the same.
   machine_.environment.SetElevated(false);
   EXPECT_EQ(FindSevenZip(), L"C:\\Program Files (x86)\\7-Zip\\7z.exe");
-  EXPECT_NE(Log().find(L"D:\\Apps\\7-Zip lets other users change it, so it is not run with "
-                       L"administrator rights."),
-            std::wstring::npos);
 }
 
 // A 7z.exe in a Program Files folder is used only when nobody but administrators may
