@@ -252,6 +252,12 @@ bool Scheduler::StartInstall(bool show, std::uint32_t resolution, const std::wst
   });
 }
 
+bool Scheduler::BusyOrQueued(int step) const {
+  const StepState state = runner_.State(step);
+  return IsBusy(state) || (fullTuneActive_ && selection_[static_cast<std::size_t>(step)] &&
+                           state == StepState::Idle);
+}
+
 bool Scheduler::StartRepair(int step, bool automatic, std::uint32_t resolution,
                             const std::wstring& hardenKey) {
   bool started = false;

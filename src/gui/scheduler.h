@@ -100,6 +100,9 @@ class Scheduler {
   TuneView View() const;
   std::wstring Status() const { return StatusLine(View()); }
   StepState State(int step) const { return runner_.State(step); }
+  // Running or waiting for its locks, or still to be started by the full tune under way: a
+  // repair or the stronger fix must not run beside it or ahead of it.
+  bool BusyOrQueued(int step) const;
   SharedState& FeedOf(int step) { return runner_.FeedOf(step); }
   SharedState& HeaderFeed() { return header_; }
   ResultView Result() const;

@@ -183,16 +183,16 @@ Restore RestoreLegacyGameDvrPolicy() {
 }  // namespace
 
 bool RecordSchemeValueOnce(PowerArea area, const support::Guid& scheme, const PowerTweak& tweak) {
-  const auto names = PowerRecordNames(area, scheme, tweak, PowerWriter::kHardening);
-  if (!names) return false;
-  const auto recordOnce = [&](bool ac, const std::wstring& value, const std::wstring& had) {
-    const EarlierRecord earlier = EarlierDword(had);
-    if (earlier != EarlierRecord::kNone) return earlier == EarlierRecord::kKept;
-    return RecordPowerValue(scheme, tweak, ac, value, had);
-  };
-  const bool ac = recordOnce(true, names->ac, names->hadAc);
-  const bool dc = recordOnce(false, names->dc, names->hadDc);
-  return ac && dc;
+  bool recorded = true;
+  for (const bool ac : {true, false}) {
+    const auto name = PowerRecordFor(area, scheme, tweak, ac, PowerWriter::kHardening);
+    const EarlierRecord earlier = name ? EarlierDword(name->had) : EarlierRecord::kUnknown;
+    const bool side = earlier == EarlierRecord::kKept ||
+                      (earlier == EarlierRecord::kNone &&
+                       RecordPowerValue(scheme, tweak, ac, name->value, name->had));
+    recorded = side && recorded;
+  }
+  return recorded;
 }
 
 bool RecordServiceOnce(const std::wstring& name, platform::ServiceHandle& service) {

@@ -53,11 +53,12 @@ bool RecordSide(const std::wstring& valueName, const std::wstring& hadName,
 
 bool RecordPowerBackup(const PowerWritePlan& plan, const support::Guid& scheme,
                        const PowerTweak& tweak, const PowerReading& reading) {
-  const auto names = PowerRecordNames(plan.area, scheme, tweak, PowerWriter::kStep);
-  if (!names) return false;
-  const bool ac = RecordSide(names->ac, names->hadAc, reading.ac);
-  const bool dc = RecordSide(names->dc, names->hadDc, reading.dc);
-  return ac && dc;
+  bool recorded = true;
+  for (const bool ac : {true, false}) {
+    const auto name = PowerRecordFor(plan.area, scheme, tweak, ac, PowerWriter::kStep);
+    recorded = name && RecordSide(name->value, name->had, ac ? reading.ac : reading.dc) && recorded;
+  }
+  return recorded;
 }
 
 bool WriteSide(const support::Guid& scheme, const PowerTweak& tweak, bool ac) {

@@ -12,17 +12,15 @@ namespace {
 
 constexpr std::size_t kMaxSchemes = 64;
 
-// Whether either side of a record exists; nullopt when a flag cannot be read.
-std::optional<bool> Recorded(const PowerBackupNames& names) {
-  const EarlierRecord ac = EarlierDword(names.hadAc);
-  const EarlierRecord dc = EarlierDword(names.hadDc);
-  if (ac == EarlierRecord::kUnknown || dc == EarlierRecord::kUnknown) return std::nullopt;
-  return ac == EarlierRecord::kKept || dc == EarlierRecord::kKept;
+PowerRecordName Side(const PowerBackupNames& names, bool ac) {
+  return ac ? PowerRecordName{names.ac, names.hadAc} : PowerRecordName{names.dc, names.hadDc};
 }
 
-bool IsStepPlan(PowerArea area, const support::Guid& scheme) {
-  const auto text = ReadBackupString(area == PowerArea::kProcessor ? kPpmScheme : kStorageScheme);
-  const auto recorded = text ? support::ParseGuid(*text) : std::nullopt;
+// Whether the step recorded `scheme` as its plan; nullopt when that cannot be read.
+std::optional<bool> IsStepPlan(PowerArea area, const support::Guid& scheme) {
+  const auto text = ReadRecordString(area == PowerArea::kProcessor ? kPpmScheme : kStorageScheme);
+  if (!text) return std::nullopt;
+  const auto recorded = *text ? support::ParseGuid(**text) : std::nullopt;
   return recorded && *recorded == scheme;
 }
 
@@ -39,22 +37,27 @@ PowerBackupNames PlanRecordNames(PowerArea area, const support::Guid& scheme,
   return PowerBackupNamesFor(prefix.c_str(), tweak.id);
 }
 
-std::optional<PowerBackupNames> PowerRecordNames(PowerArea area, const support::Guid& scheme,
-                                                 const PowerTweak& tweak, PowerWriter writer) {
+std::optional<PowerRecordName> PowerRecordFor(PowerArea area, const support::Guid& scheme,
+                                              const PowerTweak& tweak, bool ac,
+                                              PowerWriter writer) {
   // The step writes only onto the plan it recorded; the hardening meets the step's records
   // only on that plan.
-  const bool stepPlan = writer == PowerWriter::kStep || IsStepPlan(area, scheme);
-  const PowerBackupNames step = PowerBackupNamesFor(
-      area == PowerArea::kProcessor ? kPpmPrefix : kStoragePowerPrefix, tweak.id);
-  if (stepPlan) {
-    const std::optional<bool> byStep = Recorded(step);
-    if (!byStep) return std::nullopt;
-    if (*byStep) return step;
+  std::optional<bool> stepPlan = true;
+  if (writer == PowerWriter::kHardening) stepPlan = IsStepPlan(area, scheme);
+  if (!stepPlan) return std::nullopt;
+  const PowerRecordName step =
+      Side(PowerBackupNamesFor(area == PowerArea::kProcessor ? kPpmPrefix : kStoragePowerPrefix,
+                               tweak.id),
+           ac);
+  if (*stepPlan) {
+    const EarlierRecord byStep = EarlierDword(step.had);
+    if (byStep == EarlierRecord::kUnknown) return std::nullopt;
+    if (byStep == EarlierRecord::kKept) return step;
   }
-  const PowerBackupNames plan = PlanRecordNames(area, scheme, tweak);
-  const std::optional<bool> byPlan = Recorded(plan);
-  if (!byPlan) return std::nullopt;
-  if (*byPlan) return plan;
+  const PowerRecordName plan = Side(PlanRecordNames(area, scheme, tweak), ac);
+  const EarlierRecord byPlan = EarlierDword(plan.had);
+  if (byPlan == EarlierRecord::kUnknown) return std::nullopt;
+  if (byPlan == EarlierRecord::kKept) return plan;
   return writer == PowerWriter::kStep ? step : plan;
 }
 

@@ -20,12 +20,18 @@ std::span<const PowerTweak> PowerTable(PowerArea area);
 // Who is about to record: the step on its own plan, or the hardening on any plan.
 enum class PowerWriter { kStep, kHardening };
 
-// The names of the record of `tweak` in `scheme`: the step's ("Ppm_<id>_ac", ...) when the
-// step's plan record names `scheme` and the step recorded the value; else the per-plan ones
-// ("GuardPpm_<plan>_<id>_ac", ...) when those hold it; else, for a record not yet made, the
-// writer's own. Nullopt when a record cannot be read: nothing may be recorded over it.
-std::optional<PowerBackupNames> PowerRecordNames(PowerArea area, const support::Guid& scheme,
-                                                 const PowerTweak& tweak, PowerWriter writer);
+// The names of one side's record of `tweak` in `scheme`.
+struct PowerRecordName {
+  std::wstring value, had;
+};
+// The record of the AC (or DC) value of `tweak` in `scheme`: the step's ("Ppm_<id>_ac",
+// "Ppm_<id>_hadAc") when the step's plan record names `scheme` and the step recorded that
+// value; else the per-plan one ("GuardPpm_<plan>_<id>_ac", ...) when that holds it; else, for
+// a record not yet made, the writer's own. Each side on its own: one writer may have
+// recorded one side and the other writer the other. Nullopt when a record cannot be read:
+// nothing may be recorded over it.
+std::optional<PowerRecordName> PowerRecordFor(PowerArea area, const support::Guid& scheme,
+                                              const PowerTweak& tweak, bool ac, PowerWriter writer);
 // The per-plan names alone, for the restore that walks every plan.
 PowerBackupNames PlanRecordNames(PowerArea area, const support::Guid& scheme,
                                  const PowerTweak& tweak);

@@ -287,7 +287,7 @@ std::uint32_t WindowRepairHost::DesiredResolution() {
 
 bool WindowRepairHost::IsStepBusy(const std::wstring& stepKey) {
   for (int i = 0; i < kStepCount; ++i) {
-    if (stepKey == Step(i).id) return IsBusy(app_.steps_.scheduler().State(i));
+    if (stepKey == Step(i).id) return app_.steps_.scheduler().BusyOrQueued(i);
   }
   return false;
 }

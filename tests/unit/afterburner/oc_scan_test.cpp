@@ -171,6 +171,24 @@ TEST_F(OcScanTest, PreconditionsSkipTheScan) {
   EXPECT_TRUE(machine_.processes.started().empty());
 }
 
+// The scanner runs elevated from its own folder below Afterburner's: a folder there that
+// others may write into or rebuild keeps it from being started at all.
+TEST_F(OcScanTest, AScannerFolderOthersMayChangeIsNotRun) {
+  const std::wstring scanner = std::wstring(kFolder) + L"\\Bundle\\OCScanner";
+  machine_.files.SetFolderTrust(scanner, {false, true, true});
+  EXPECT_FALSE(Scan().profileSaved);
+  EXPECT_TRUE(Said(scanner + L" lets other users change it, so it is not run with administrator "
+                             L"rights."));
+  EXPECT_TRUE(machine_.processes.started().empty());
+  machine_.files.SetFolderTrust(scanner, {false, true, false});
+  machine_.files.SetFolderTrust(std::wstring(kFolder) + L"\\Bundle", {false, true, false, true});
+  EXPECT_FALSE(Scan().profileSaved);
+  EXPECT_TRUE(Said(scanner + L" lies under " + kFolder +
+                   L"\\Bundle, which other users may rename or delete, so it is not run with "
+                   L"administrator rights."));
+  EXPECT_TRUE(machine_.processes.started().empty());
+}
+
 TEST_F(OcScanTest, CancellingStopsBothPrograms) {
   sim_.scanner.ending = Ending::kHangs;
   machine_.desktop.AddTicker([this] {

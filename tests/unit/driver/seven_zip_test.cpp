@@ -40,7 +40,7 @@ TEST_F(SevenZipTest, FoundWhereItInstallsItselfOnly) {
   // Unelevated the variable names the folder, but one that users may change is passed
   // over all the same.
   machine_.environment.SetElevated(false);
-  EXPECT_EQ(FindSevenZip(), L"");
+  EXPECT_EQ(FindSevenZip(), L"C:\\Program Files (x86)\\7-Zip\\7z.exe");
 }
 
 // A 7z.exe in a Program Files folder is used only when nobody but administrators may

@@ -328,6 +328,24 @@ TEST(GuiScheduler, ARepairEndsWithTheStrongerFixUnderTheStepsLocks) {
   EXPECT_EQ(seen(), (std::vector<std::wstring>{L"cpu", L"storage", L"harden storage"}));
 }
 
+// While a full tune runs, a selected step it has yet to start counts as queued: no repair
+// (and no stronger fix) may start it ahead of the tune; a step left out of the tune may.
+TEST(GuiScheduler, AStepAFullTuneHasYetToStartIsQueued) {
+  Fixture f;
+  Gate prepare;
+  f.host.prepare = [&](Feed&) { return prepare.Pass(0); };
+  Scheduler s(f.host, f.clock, f.sink);
+  s.Startup();
+  s.SetSelected(static_cast<int>(StepIndex::Memory), false);
+  ASSERT_TRUE(s.Begin());
+  f.PollUntil(s, [&] { return prepare.Entered(); });
+  EXPECT_TRUE(s.BusyOrQueued(static_cast<int>(StepIndex::Prepare)));
+  EXPECT_TRUE(s.BusyOrQueued(static_cast<int>(StepIndex::Storage)));
+  EXPECT_EQ(s.State(static_cast<int>(StepIndex::Storage)), StepState::Idle);
+  EXPECT_FALSE(s.BusyOrQueued(static_cast<int>(StepIndex::Memory)));
+  prepare.Open();
+}
+
 TEST(GuiScheduler, GuidedChainWithYesPassesOverDeselectedAndDynamicCpu) {
   Fixture f;
   f.host.yes = true;
