@@ -16,7 +16,6 @@
 #include "app/elevation.h"
 #include "app/output.h"
 #include "app/product.h"
-#include "app/single_instance.h"
 #include "driver/driver_folder.h"
 #include "gui/app_core.h"
 #include "gui/loop_policy.h"
@@ -35,6 +34,7 @@
 #include "health/health_checks.h"
 #include "service/service_control.h"
 #include "support/utf.h"
+#include "update/gui_lock.h"
 #include "update/take_over.h"
 
 namespace gui::win32 {
@@ -559,9 +559,10 @@ int App::Run() {
   taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   show_message_ = ::RegisterWindowMessageW(L"Veltrane.Show");
   replace_message_ = ::RegisterWindowMessageW(L"Veltrane.Replace");
-  // An elevated window still hears the shell restart and a second copy started by the user.
-  for (const UINT message : {taskbar_created_, show_message_, replace_message_})
-    ::ChangeWindowMessageFilterEx(window_, message, MSGFLT_ALLOW, nullptr);
+  // An elevated window still hears the shell restart. "Veltrane.Show" and
+  // "Veltrane.Replace" stay closed to lower integrity: their one legitimate sender, another
+  // copy of this program, is elevated like this one.
+  ::ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
   post_target_ = window_;
   if (!core_.Start()) return 0;
   ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -617,7 +618,7 @@ LRESULT App::Handle(UINT message, WPARAM w, LPARAM l) {
     return 0;
   }
   if (message == replace_message_ && message != 0) {
-    Destroy();
+    core_.OnReplaceRequest();
     return 0;
   }
   switch (message) {
@@ -716,19 +717,6 @@ LRESULT App::Handle(UINT message, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(window_, message, w, l);
 }
 
-// Another copy holds the lock: wake its window rather than start a second one.
-int HandOffToRunningCopy() {
-  const UINT show = ::RegisterWindowMessageW(L"Veltrane.Show");
-  // The first copy may still be on its way up: give its window a moment to appear.
-  for (int attempt = 0; attempt < 25 && ::FindWindowW(kWindowClass, nullptr) == nullptr;
-       ++attempt) {
-    ::Sleep(100);
-  }
-  DWORD recipients = BSM_APPLICATIONS;
-  ::BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK, &recipients, show, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int RunGui(const Options& options, const Arguments& args) {
@@ -736,11 +724,8 @@ int RunGui(const Options& options, const Arguments& args) {
   // one of this version already running) takes over, in which case this one just ends.
   update::DeleteLeftovers();
   if (!update::TakeOverFromOtherCopies(ElevationParameters(args))) return 0;
-  auto lock = AcquireSingleInstance();
-  if (!lock) {
-    if (lock.error().code == support::ErrorCode::kAlreadyExists) return HandOffToRunningCopy();
-    AppendLog(L"The single-instance lock could not be created.");
-  }
+  update::GuiLock lock = update::TakeGuiLock();
+  if (!lock.open_window) return 0;
   const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   int code = 0;
   {
@@ -749,6 +734,8 @@ int RunGui(const Options& options, const Arguments& args) {
     code = app.Run();
   }
   if (SUCCEEDED(com)) ::CoUninitialize();
+  // The new copy takes the lock itself.
+  lock.held.reset();
   if (code != 2) return code;
   if (update::RelaunchWithShow()) return 0;
   ::MessageBoxW(nullptr, L"The new version is in place, but Veltrane could not reopen it.",

@@ -8,6 +8,7 @@ SimMachine::SimMachine()
       processes(clock),
       system_restore(clock, registry),
       signature(files),
+      shell(files),
       desktop(processes),
       shared_memory(clock),
       task_scheduler(environment),
