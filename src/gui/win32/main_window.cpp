@@ -29,6 +29,7 @@
 #include "gui/win32/icon_cache.h"
 #include "gui/win32/restart_computer.h"
 #include "gui/win32/tray_icons.h"
+#include "gui/win32/unelevated_open.h"
 #include "health/drift_repair.h"
 #include "health/hardening.h"
 #include "health/health_checks.h"
@@ -164,7 +165,7 @@ class App final : public WindowHost {
     return win32::CopyToClipboard(window_, text);
   }
   std::wstring OpenWithShell(const std::wstring& target) override {
-    return win32::OpenWithShell(target);
+    return win32::OpenUnelevated(target);
   }
   std::wstring RestartComputer() override { return win32::RestartComputer(); }
   void Log(const std::wstring& line) override { AppendLog(line); }
