@@ -4,7 +4,9 @@
 #include <windows.h>
 #undef CreateDirectory  // the Files port method, not the Win32 macro
 // After <windows.h>, which it needs.
+#include <objbase.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <filesystem>
 #include <string>
@@ -102,6 +104,23 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
       SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   const DWORD attributes = ::GetFileAttributesW(link.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
+  const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  IShellLinkW* shell_link = nullptr;
+  IPersistFile* file = nullptr;
+  bool saved =
+      SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                   reinterpret_cast<void**>(&shell_link))) &&
+      SUCCEEDED(shell_link->SetPath(target.c_str())) &&
+      SUCCEEDED(shell_link->SetArguments(L"--tray")) &&
+      SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Save(link.c_str(), TRUE));
+  if (file != nullptr) file->Release();
+  if (shell_link != nullptr) shell_link->Release();
+  if (SUCCEEDED(joined)) ::CoUninitialize();
+  return saved;
 }
 
 std::wstring NewScratchFolder() {
