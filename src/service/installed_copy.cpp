@@ -25,7 +25,8 @@ bool RunsFromInstalledCopy() {
 std::wstring InstallRunningImage() {
   auto& files = platform::Sys().files;
   (void)files.CreateDirectory(InstallFolder());
-  return ReplaceExecutable(InstalledExePath(), [&](const std::wstring& fresh) {
-           return files.CopyRunningExecutable(fresh);
-         }).error;
+  return ReplaceExecutable(
+             InstalledExePath(),
+             [&](const std::wstring& fresh) { return files.CopyRunningExecutable(fresh); })
+      .error;
 }

@@ -19,7 +19,9 @@ bool IsHeldElsewhere(const support::PortError& error) {
          error.win32_error == kSharingViolation || error.win32_error == kAccessDenied;
 }
 
-std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
+std::wstring FileName(const std::wstring& path) {
+  return path.substr(path.find_last_of(L'\\') + 1);
+}
 
 std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
@@ -27,11 +29,13 @@ std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.fin
 std::wstring FreshOldPath(const std::wstring& target) {
   auto& files = platform::Sys().files;
   std::wstring old = target + L".old";
-  for (int n = 2; n <= kOldNames && files.Exists(old); ++n) old = Format(L"%ls.%d.old", target.c_str(), n);
+  for (int n = 2; n <= kOldNames && files.Exists(old); ++n)
+    old = Format(L"%ls.%d.old", target.c_str(), n);
   return old;
 }
 
-std::wstring ErrorOf(const wchar_t* pattern, const std::wstring& path, const support::Status& status) {
+std::wstring ErrorOf(const wchar_t* pattern, const std::wstring& path,
+                     const support::Status& status) {
   return Format(pattern, path.c_str(), static_cast<unsigned long>(status.error().win32_error));
 }
 

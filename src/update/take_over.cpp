@@ -34,8 +34,7 @@ constexpr std::uint32_t kPollMs = 100;
 constexpr std::uint32_t kTerminateWaitMs = 5000;
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // The machine's Run key as 32-bit programs see it.
-constexpr wchar_t kRunKey32[] =
-    L"Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunKey32[] = L"Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"Veltrane";
 constexpr wchar_t kGuardTask[] = L"Veltrane Guard";
 
@@ -185,9 +184,8 @@ void PointStartupAt(const std::wstring& startup, const ProductVersion& mine) {
   const MonitorSettings settings = LoadMonitorSettings();
   if (settings.launchAtLogin && settings.startupAsked) UpdateLoginEntry(true);
   PointRunValuesAt(startup, mine);
-  RetargetStartupShortcuts(startup, [&](const std::wstring& target) {
-    return IsOlderProductExecutable(target, mine);
-  });
+  RetargetStartupShortcuts(
+      startup, [&](const std::wstring& target) { return IsOlderProductExecutable(target, mine); });
   if (const auto guard = sys.task_scheduler.Exists(kGuardTask); guard && *guard) CreateGuardTask();
 }
 

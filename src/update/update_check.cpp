@@ -87,12 +87,9 @@ bool UpdateChecker::CheckAndLog(AppUpdate& found, const std::atomic<bool>* cance
   return newer;
 }
 
-std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(const UpdateEndpoints& hosts,
-                                                           const AppUpdate& release,
-                                                           const std::wstring& path,
-                                                           const DownloadProgress& progress,
-                                                           const std::atomic<bool>* cancel,
-                                                           std::wstring& error) {
+std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(
+    const UpdateEndpoints& hosts, const AppUpdate& release, const std::wstring& path,
+    const DownloadProgress& progress, const std::atomic<bool>* cancel, std::wstring& error) {
   error.clear();
   const std::optional<ProductVersion> promised = ParseProductVersion(release.version);
   if (!promised || !CheckDownloadAddress(hosts, release.url).empty() || !IsHex(release.sha256)) {

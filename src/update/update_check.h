@@ -40,12 +40,9 @@ using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_
 // it, and keeps it only when, read while held, its hash, its machine and its version
 // resource all match what the list promised. The hold is what the caller copies from;
 // null on any failure, with the reason in `error`.
-std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(const UpdateEndpoints& hosts,
-                                                           const AppUpdate& release,
-                                                           const std::wstring& path,
-                                                           const DownloadProgress& progress,
-                                                           const std::atomic<bool>* cancel,
-                                                           std::wstring& error);
+std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(
+    const UpdateEndpoints& hosts, const AppUpdate& release, const std::wstring& path,
+    const DownloadProgress& progress, const std::atomic<bool>* cancel, std::wstring& error);
 
 // Counts one download on the web host; redirects are never followed. The outcome matters
 // to nobody but is returned for the tests.

@@ -22,8 +22,8 @@ TEST_F(ShellLinksContract, BothStartupFoldersAreNamed) {
   const auto folders = shell_.StartupFolders();
   ASSERT_EQ(folders.size(), 2u);
   EXPECT_NE(folders[0], folders[1]);
-  for (const auto& folder : folders) EXPECT_TRUE(folder.ends_with(L"Startup") ||
-                                                 folder.ends_with(L"StartUp"));
+  for (const auto& folder : folders)
+    EXPECT_TRUE(folder.ends_with(L"Startup") || folder.ends_with(L"StartUp"));
 }
 
 // A shortcut reads back its target, and a retargeted one reads back the new one.

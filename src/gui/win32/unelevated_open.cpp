@@ -21,8 +21,8 @@ using platform::win32::Com;
 // shell is not running, or the system has no such service).
 bool OpenThroughDesktop(const std::wstring& target) {
   Com<IShellWindows> windows;
-  if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER,
-                                IID_IShellWindows, reinterpret_cast<void**>(windows.Put())))) {
+  if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                reinterpret_cast<void**>(windows.Put())))) {
     return false;
   }
   VARIANT location{};
@@ -92,7 +92,8 @@ bool OpenInNotepad(const std::wstring& file) {
 std::wstring OpenUnelevated(const std::wstring& target) {
   if (OpenThroughDesktop(target)) return L"";
   if (IsLocalFile(target) && OpenInNotepad(target)) return L"";
-  return L"Could not open " + target + L" without administrator rights: the desktop's shell "
+  return L"Could not open " + target +
+         L" without administrator rights: the desktop's shell "
          L"did not answer.";
 }
 

@@ -151,5 +151,4 @@ void SimFiles::SetRunningImage(std::function<std::wstring()> path) {
   running_image_ = std::move(path);
 }
 
-
 }  // namespace platform

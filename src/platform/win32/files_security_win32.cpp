@@ -320,16 +320,16 @@ Status Win32Files::CopyHeld(const HeldFile& from, const std::wstring& to) {
 }
 
 support::Result<FileIdentity> Win32Files::Identity(const std::wstring& path) {
-  const UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const UniqueHandle file(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file) return LastError(L"CreateFileW " + path);
   return IdentityOfHandle(file.Get(), path);
 }
 
 support::Result<FileIdentity> Win32Files::RunningImageIdentity() {
-  const UniqueHandle image = OpenMappedImage(
-      FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  const UniqueHandle image =
+      OpenMappedImage(FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!image) return LastError(L"GetMappedFileNameW");
   return IdentityOfHandle(image.Get(), L"the running image");
 }

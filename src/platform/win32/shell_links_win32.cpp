@@ -21,8 +21,8 @@ support::PortError ComFailure(const std::wstring& what, HRESULT hr) {
 // A shell link loaded from `link` for reading or rewriting.
 HRESULT LoadLink(const std::wstring& link, DWORD mode, Com<IShellLinkW>& shell_link,
                  Com<IPersistFile>& file) {
-  HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IShellLinkW, reinterpret_cast<void**>(shell_link.Put()));
+  HRESULT hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                  reinterpret_cast<void**>(shell_link.Put()));
   if (SUCCEEDED(hr)) {
     hr = shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(file.Put()));
   }

@@ -19,9 +19,8 @@ constexpr wchar_t kNew[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe.new";
 class ReplaceFileTest : public SimMachineTest {};
 
 Replacement ReplaceWith(platform::SimFiles& files, const std::string& bytes) {
-  return ReplaceExecutable(kTarget, [&](const std::wstring& fresh) {
-    return files.WriteNewFlushed(fresh, bytes);
-  });
+  return ReplaceExecutable(
+      kTarget, [&](const std::wstring& fresh) { return files.WriteNewFlushed(fresh, bytes); });
 }
 
 std::string Contents(platform::SimFiles& files, const std::wstring& path) {
@@ -44,21 +43,53 @@ TEST_F(ReplaceFileTest, ReplacementTable) {
   };
   using platform::FileLock;
   const Case kCases[] = {
-      {"replaces, keeps the old", true, FileLock::kNone, false, FileLock::kNone, {}, L"", "new",
-       "old", "<absent>"},
-      {"running image is moved aside", true, FileLock::kInUse, false, FileLock::kNone, {}, L"",
-       "new", "old", "<absent>"},
-      {"nothing there yet", false, FileLock::kNone, false, FileLock::kNone, {}, L"", "new",
-       "<absent>", "<absent>"},
+      {"replaces, keeps the old",
+       true,
+       FileLock::kNone,
+       false,
+       FileLock::kNone,
+       {},
+       L"",
+       "new",
+       "old",
+       "<absent>"},
+      {"running image is moved aside",
+       true,
+       FileLock::kInUse,
+       false,
+       FileLock::kNone,
+       {},
+       L"",
+       "new",
+       "old",
+       "<absent>"},
+      {"nothing there yet",
+       false,
+       FileLock::kNone,
+       false,
+       FileLock::kNone,
+       {},
+       L"",
+       "new",
+       "<absent>",
+       "<absent>"},
       // A reader holding an earlier leftover without delete sharing blocks nothing: the
       // old file takes the next name.
-      {"earlier .old held by a reader", true, FileLock::kNone, true, FileLock::kHeld, {}, L"",
-       "new", "stale", "old"},
+      {"earlier .old held by a reader",
+       true,
+       FileLock::kNone,
+       true,
+       FileLock::kHeld,
+       {},
+       L"",
+       "new",
+       "stale",
+       "old"},
       {"cannot move aside", true, FileLock::kNone, false, FileLock::kNone, FileOp::kMove,
        L"Could not move the current executable aside (error 5).", "old", "<absent>", "<absent>"},
-      {"new file cannot be written", true, FileLock::kNone, false, FileLock::kNone,
-       FileOp::kWrite, L"Could not replace C:\\Program Files\\Veltrane\\Veltrane.exe (error 5).",
-       "old", "<absent>", "<absent>"},
+      {"new file cannot be written", true, FileLock::kNone, false, FileLock::kNone, FileOp::kWrite,
+       L"Could not replace C:\\Program Files\\Veltrane\\Veltrane.exe (error 5).", "old", "<absent>",
+       "<absent>"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -115,8 +146,8 @@ TEST_F(ReplaceFileTest, LeftoverDeletionTable) {
       // A crash between the move aside and the move into place: a leftover is then the
       // only copy of the program.
       {"program missing", std::nullopt, 0, ErrorCode::kAccessDenied, true, true, 0},
-      {"program without a version", std::string("MZ torn"), 0, ErrorCode::kAccessDenied, true,
-       true, 0},
+      {"program without a version", std::string("MZ torn"), 0, ErrorCode::kAccessDenied, true, true,
+       0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

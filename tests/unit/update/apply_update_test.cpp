@@ -156,7 +156,8 @@ TEST_F(ApplyUpdateTest, TheUsersTemporaryFolderIsNeverWritten) {
 TEST_F(ApplyUpdateTest, AServiceThatWillNotStopLeavesTheOtherRunning) {
   machine_.files.Seed(kInstalled, kOldBytes);
   machine_.files.Seed(kRunning, kOldBytes);
-  machine_.services.Seed(L"Veltrane", {L"Veltrane", L"\"" + std::wstring(kInstalled) + L"\" --service"},
+  machine_.services.Seed(L"Veltrane",
+                         {L"Veltrane", L"\"" + std::wstring(kInstalled) + L"\" --service"},
                          platform::ServiceRunState::kRunning);
   machine_.services.Seed(L"Quantick", {L"Quantick", L"\"C:\\Old\\Quantick.exe\" --service"},
                          platform::ServiceRunState::kRunning);

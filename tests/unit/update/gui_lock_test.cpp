@@ -36,8 +36,9 @@ TEST(GuiLock, OutcomeTable) {
     machine.processes.RegisterApp(kInstalled, [&](std::uint32_t id, const std::wstring&) {
       platform::SimDesktop::Window window;
       window.process_id = id;
-      machine.desktop.SetHandler(machine.desktop.AddWindow(window),
-                                 [&](const auto& message) { shown += message.name == L"Veltrane.Show"; });
+      machine.desktop.SetHandler(machine.desktop.AddWindow(window), [&](const auto& message) {
+        shown += message.name == L"Veltrane.Show";
+      });
     });
     if (c.copy_running)
       ASSERT_TRUE(machine.processes.Start(L"\"" + std::wstring(kInstalled) + L"\"", L"", false));

@@ -224,10 +224,16 @@ TEST_F(TakeOverTest, ForeignProgramsAreNoCopies) {
     std::uint32_t session;
   };
   const Case kCases[] = {
-      {"a newer program merely named like one", L"C:\\Users\\Player\\veltrane-x.exe",
-       {9, 0, 0, 0}, true, 1},
-      {"an older program merely named like one", L"C:\\Users\\Player\\veltrane-y.exe",
-       {1, 0, 0, 0}, true, 1},
+      {"a newer program merely named like one",
+       L"C:\\Users\\Player\\veltrane-x.exe",
+       {9, 0, 0, 0},
+       true,
+       1},
+      {"an older program merely named like one",
+       L"C:\\Users\\Player\\veltrane-y.exe",
+       {1, 0, 0, 0},
+       true,
+       1},
       {"the installed copy run by another user", kInstalled, {}, false, 1},
       {"the installed copy in another session", kInstalled, {}, true, 2},
   };
@@ -302,19 +308,17 @@ TEST_F(TakeOverTest, EveryStartupEntryLaunchesTheInstalledCopy) {
   EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
   for (const auto& value : values) EXPECT_EQ(*machine_.registry.ReadString(value), kQuoted);
   EXPECT_EQ(*machine_.shell.LinkTarget(user_link), L"C:\\Program Files\\Veltrane\\Veltrane.exe");
-  EXPECT_EQ(*machine_.shell.LinkTarget(common_link),
-            L"C:\\Program Files\\Veltrane\\Veltrane.exe");
+  EXPECT_EQ(*machine_.shell.LinkTarget(common_link), L"C:\\Program Files\\Veltrane\\Veltrane.exe");
   EXPECT_EQ(*machine_.shell.LinkTarget(other_link), L"C:\\Windows\\notepad.exe");
   EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
-  EXPECT_NE(machine_.task_scheduler.Xml(L"Veltrane Guard")->find(
-                L"C:\\Program Files\\Veltrane\\Veltrane.exe"),
+  EXPECT_NE(machine_.task_scheduler.Xml(L"Veltrane Guard")
+                ->find(L"C:\\Program Files\\Veltrane\\Veltrane.exe"),
             std::wstring::npos);
   const std::wstring log = Log();
   EXPECT_NE(log.find(L"Startup now launches C:\\Program Files\\Veltrane\\Veltrane.exe."),
             std::wstring::npos);
-  EXPECT_NE(
-      log.find(L"A startup shortcut now launches C:\\Program Files\\Veltrane\\Veltrane.exe."),
-      std::wstring::npos);
+  EXPECT_NE(log.find(L"A startup shortcut now launches C:\\Program Files\\Veltrane\\Veltrane.exe."),
+            std::wstring::npos);
 }
 
 // When "Veltrane" stops but the legacy "Quantick" does not, the install is given up and

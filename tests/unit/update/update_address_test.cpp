@@ -50,7 +50,8 @@ TEST(UpdateAddress, ListAddressTable) {
   const Case kCases[] = {
       {L"https://example.test/veltrane/latest.json?current=2.10.1", L""},
       {L"https://www.example.test:443/veltrane/latest.json", L""},
-      {L"https://example.test:8443/veltrane/latest.json", L"The update address is not on port 443."},
+      {L"https://example.test:8443/veltrane/latest.json",
+       L"The update address is not on port 443."},
       {L"https://www.example.test:80/veltrane/latest.json",
        L"The update address is not on port 443."},
       {L"http://example.test/veltrane/latest.json", L"The update address is not https."},
