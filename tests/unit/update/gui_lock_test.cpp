@@ -40,8 +40,9 @@ TEST(GuiLock, OutcomeTable) {
         shown += message.name == L"Veltrane.Show";
       });
     });
-    if (c.copy_running)
+    if (c.copy_running) {
       ASSERT_TRUE(machine.processes.Start(L"\"" + std::wstring(kInstalled) + L"\"", L"", false));
+    }
     if (c.held_elsewhere)
       machine.instance_lock.HoldElsewhereForAdministrators(kInstanceNamespace, kInstanceMutexName);
     if (c.create_fails) machine.instance_lock.FailNextCreate();

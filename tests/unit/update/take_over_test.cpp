@@ -273,8 +273,10 @@ TEST_F(TakeOverTest, NewerFilesNamedOutsideTheInstallFolderAreNoSource) {
   machine_.files.Seed(kElsewhere, SimFiles::VersionedBytes({9, 0, 0, 0}));
   machine_.environment.SetExecutablePath(kInstalled);
   SeedService(kElsewhere);
-  machine_.registry.WriteString({platform::Hive::kLocalMachine, kRunKey, L"Veltrane"},
-                                L"\"C:\\Users\\Public\\Veltrane.exe\"");
+  ASSERT_TRUE(machine_.registry
+                  .WriteString({platform::Hive::kLocalMachine, kRunKey, L"Veltrane"},
+                               L"\"C:\\Users\\Public\\Veltrane.exe\"")
+                  .ok());
   EXPECT_TRUE(update::TakeOverFromOtherCopies(L""));
   EXPECT_TRUE(machine_.processes.started().empty());
   EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
@@ -299,8 +301,10 @@ TEST_F(TakeOverTest, EveryStartupEntryLaunchesTheInstalledCopy) {
       {platform::Hive::kLocalMachine, kRunKey, L"Veltrane"},
       {platform::Hive::kLocalMachine,
        L"Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane"}};
-  for (const auto& value : values)
-    machine_.registry.WriteString(value, L"\"" + std::wstring(kOlder) + L"\" --tray");
+  for (const auto& value : values) {
+    ASSERT_TRUE(
+        machine_.registry.WriteString(value, L"\"" + std::wstring(kOlder) + L"\" --tray").ok());
+  }
   machine_.task_scheduler.Seed(L"Veltrane Guard", L"<Task>older</Task>");
   RegisterGui(false);
   SeedService(kOlder);
