@@ -4,14 +4,13 @@
 #include <windows.h>
 #undef CreateDirectory  // the Files port method, not the Win32 macro
 // After <windows.h>, which it needs.
-#include <objbase.h>
 #include <shellapi.h>
-#include <shlobj.h>
 
 #include <filesystem>
 #include <string>
 
 #include "contract/contract_system.h"
+#include "contract/windows/save_shortcut.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/win32/win32_system.h"
@@ -107,20 +106,7 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
 }
 
 bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
-  const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IShellLinkW* shell_link = nullptr;
-  IPersistFile* file = nullptr;
-  bool saved =
-      SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&shell_link))) &&
-      SUCCEEDED(shell_link->SetPath(target.c_str())) &&
-      SUCCEEDED(shell_link->SetArguments(L"--tray")) &&
-      SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-      SUCCEEDED(file->Save(link.c_str(), TRUE));
-  if (file != nullptr) file->Release();
-  if (shell_link != nullptr) shell_link->Release();
-  if (SUCCEEDED(joined)) ::CoUninitialize();
-  return saved;
+  return SaveShortcut(link, target);
 }
 
 std::wstring NewScratchFolder() {

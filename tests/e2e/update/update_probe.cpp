@@ -22,8 +22,6 @@
 // Never built into the program.
 #include <windows.h>
 // After <windows.h>, which it needs.
-#include <objbase.h>
-#include <shlobj.h>
 #include <wincrypt.h>
 
 #include <atomic>
@@ -32,6 +30,7 @@
 #include <string>
 
 #include "app/product.h"
+#include "contract/windows/save_shortcut.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -82,22 +81,6 @@ std::wstring StartupShortcut(const std::wstring& name) {
   return folders.empty() ? std::wstring() : folders.front() + L"\\" + name;
 }
 
-bool SaveShortcut(const std::wstring& link, const std::wstring& target) {
-  const HRESULT joined = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  IShellLinkW* shell_link = nullptr;
-  IPersistFile* file = nullptr;
-  const bool saved =
-      SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&shell_link))) &&
-      SUCCEEDED(shell_link->SetPath(target.c_str())) &&
-      SUCCEEDED(shell_link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
-      SUCCEEDED(file->Save(link.c_str(), TRUE));
-  if (file != nullptr) file->Release();
-  if (shell_link != nullptr) shell_link->Release();
-  if (SUCCEEDED(joined)) ::CoUninitialize();
-  return saved;
-}
-
 bool Hold(const std::wstring& path, DWORD ms) {
   HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -115,7 +98,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 3 && std::wstring(argv[1]) == L"--service-command")
     return PointService(argv[2]) ? 0 : 1;
   if (argc == 4 && std::wstring(argv[1]) == L"--shortcut")
-    return SaveShortcut(StartupShortcut(argv[2]), argv[3]) ? 0 : 1;
+    return contract::SaveShortcut(StartupShortcut(argv[2]), argv[3]) ? 0 : 1;
   if (argc == 3 && std::wstring(argv[1]) == L"--shortcut-target") {
     const auto target = platform::Sys().shell.LinkTarget(StartupShortcut(argv[2]));
     Say(target ? *target : L"<none>");
