@@ -96,6 +96,14 @@ void AppCore::OnClose() {
   }
 }
 
+void AppCore::OnReplaceRequest() {
+  if (steps_.Active()) {
+    host_.Log(L"A newer Veltrane asked this one to close; it stays open while steps run.");
+    return;
+  }
+  host_.Destroy();
+}
+
 void AppCore::OnDestroyed() {
   if (trayAdded_) host_.RemoveTray();
   trayAdded_ = false;

@@ -48,6 +48,10 @@ class AppCore {
 
   // Close (the title bar, Escape, the steps' own close): hide, minimise, ask or end.
   void OnClose();
+  // "Veltrane.Replace": a newer copy asks this one to make way. It ends the window, but
+  // never a step that runs: while one does, the request is refused and logged, as a close
+  // request would ask first (a posted message has nobody to ask).
+  void OnReplaceRequest();
   // The window is being destroyed: its icon and minute timer go with it.
   void OnDestroyed();
   // The shell (re)started: its icons are gone.

@@ -52,6 +52,9 @@ class Desktop {
   virtual support::Status PostClose(WindowHandle window) = 0;
   // RegisterWindowMessageW(name), then PostMessageW with wParam and lParam 0.
   virtual support::Status PostRegisteredMessage(WindowHandle window, const std::wstring& name) = 0;
+  // AllowSetForegroundWindow(ASFW_ANY): the program this one wakes next may bring its
+  // window to the front, which Windows otherwise keeps for the program the user works in.
+  virtual void AllowAnyForeground() = 0;
   // The current name of the first descendant whose UI Automation ID is `automation_id`
   // (IUIAutomation: element from the handle, property condition, FindFirst). kUnsupported
   // when UI Automation cannot be created (Wine); kNotFound without such an element.

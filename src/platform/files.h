@@ -41,6 +41,15 @@ struct FileVersion {
   auto operator<=>(const FileVersion&) const = default;
 };
 
+// Which file an open handle reaches: the volume's serial number and the file's index on
+// it. Two paths name the same file exactly when these agree, whatever names or links lie
+// between; path text says nothing of the kind.
+struct FileIdentity {
+  std::uint32_t volume_serial = 0;
+  std::uint64_t file_index = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A file being written piece by piece (a download). Closing is explicit so a failed
 // flush is seen; the destructor closes quietly.
 class FileStream {
@@ -120,9 +129,10 @@ class Files {
   // CREATE_NEW, every byte, then FlushFileBuffers. kAlreadyExists when a file or folder
   // of that name is there: nothing is ever reused or truncated.
   virtual support::Status WriteNewFlushed(const std::wstring& path, std::string_view bytes) = 0;
-  // Copies the running executable into `to` (CREATE_NEW, flushed). The source is held
-  // open without write or delete sharing for the whole copy and checked to be the image
-  // that runs; kFailed when it is not.
+  // Copies the running executable into `to` (CREATE_NEW, flushed). The source is the
+  // file the image is mapped from, opened through the mapping by its current name (a file
+  // put at the path the program was started from after a rename is never read) and held
+  // without write or delete sharing for the whole copy.
   virtual support::Status CopyRunningExecutable(const std::wstring& to) = 0;
   // GetFileVersionInfoW + VerQueryValueW("\\"): the fixed file version. kNotFound when
   // the file is missing; kFailed when it carries no version resource.
@@ -135,6 +145,20 @@ class Files {
   virtual support::Result<std::unique_ptr<HeldFile>> OpenHeld(const std::wstring& path) = 0;
   // CreateFileW(CREATE_ALWAYS) for writing, shared for reading only.
   virtual support::Result<std::unique_ptr<FileStream>> CreateStream(const std::wstring& path) = 0;
+  // CreateFileW(CREATE_NEW) for writing, shared for reading only: kAlreadyExists when
+  // anything of that name is there, so nothing another program put there is written
+  // through or reused.
+  virtual support::Result<std::unique_ptr<FileStream>> CreateNewStream(
+      const std::wstring& path) = 0;
+  // Copies what `from` holds, read through its handle, into `to` (CREATE_NEW, flushed).
+  virtual support::Status CopyHeld(const HeldFile& from, const std::wstring& to) = 0;
+  // GetFileInformationByHandle on `path` opened for its attributes (a link is followed,
+  // as any open follows it). kNotFound when missing.
+  virtual support::Result<FileIdentity> Identity(const std::wstring& path) = 0;
+  // The identity of the file the running image is mapped from, found through the mapping
+  // (GetMappedFileNameW), so a rename of the image or a file put at its old name after
+  // the start does not change it.
+  virtual support::Result<FileIdentity> RunningImageIdentity() = 0;
   // GetDiskFreeSpaceExW: the bytes the caller may still use on the drive of `folder`.
   virtual support::Result<std::uint64_t> FreeSpace(const std::wstring& folder) = 0;
   // The size of a file; kNotFound when missing, kAccessDenied for a folder.

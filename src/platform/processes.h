@@ -58,6 +58,8 @@ class Processes {
     std::uint32_t id = 0;
     std::uint32_t session_id = 0;  // ProcessIdToSessionId; 0xFFFFFFFF when unreadable
     std::wstring image_path;       // full path when it can be read, else the image name
+    // The token's user is this process's user; false when the token cannot be read.
+    bool same_user = false;
   };
   // CreateProcessW(nullptr, command_line) in `work_dir` (the caller's folder when empty),
   // without waiting. `hidden` adds CREATE_NO_WINDOW and SW_HIDE. Returns the process id;

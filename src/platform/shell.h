@@ -1,8 +1,12 @@
-// Shell port: the elevation relaunch and message boxes.
+// Shell port: the elevation relaunch, message boxes, and the shortcuts of the Startup
+// folders.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "support/result.h"
 
 #include "support/result.h"
 
@@ -24,6 +28,15 @@ class Shell {
   // MessageBoxW with no owner.
   virtual void ShowMessage(const std::wstring& caption, const std::wstring& text,
                            MessageIcon icon) = 0;
+  // SHGetKnownFolderPath of FOLDERID_Startup (the user's) and FOLDERID_CommonStartup, in
+  // that order; a folder that cannot be had is left out.
+  virtual std::vector<std::wstring> StartupFolders() = 0;
+  // The target path of a shell link file (IShellLinkW::GetPath after IPersistFile::Load,
+  // without resolving it). COM is joined for the call when the thread has none.
+  virtual support::Result<std::wstring> LinkTarget(const std::wstring& link) = 0;
+  // IShellLinkW::SetPath to `target`, then IPersistFile::Save over the same file; the
+  // link's arguments, folder and icon stay as they were.
+  virtual support::Status RetargetLink(const std::wstring& link, const std::wstring& target) = 0;
 };
 
 }  // namespace platform

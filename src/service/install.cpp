@@ -8,13 +8,12 @@
 #include "app/output.h"
 #include "measure/aggregate.h"
 #include "platform/clock.h"
-#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/kernel_timer.h"
 #include "platform/registry.h"
 #include "platform/system.h"
 #include "service/global_flag.h"
-#include "service/same_path.h"
+#include "service/installed_copy.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
 #include "service/timer_reach.h"
@@ -65,24 +64,13 @@ void Announce(std::uint32_t interval) {
 }
 
 // Step 6: the service always runs the installed copy, never the one the user started.
-// The bytes come from the held running image (a file in the user's Downloads could be
-// swapped after the start), through a fresh name in the install folder.
-bool CopyToInstallFolder(const std::wstring& running, const std::wstring& installed) {
-  if (IsSamePath(running, installed)) return true;
-  auto& files = platform::Sys().files;
-  (void)files.CreateDirectory(InstallFolder());
+bool CopyToInstallFolder(const std::wstring& installed) {
+  if (RunsFromInstalledCopy()) return true;
   PrintInfo(Format(L"Copying executable to %ls", installed.c_str()));
-  const std::wstring tmp = installed + L".new";
-  (void)files.Delete(tmp);
-  support::Status copied = files.CopyRunningExecutable(tmp);
-  if (copied) copied = files.MoveReplace(tmp, installed);
-  if (!copied) {
-    (void)files.Delete(tmp);
-    PrintError(Format(L"CopyFile failed (error %u). Is the old service still running?",
-                      copied.error().win32_error));
-    return false;
-  }
-  return true;
+  const std::wstring failed = InstallRunningImage();
+  if (failed.empty()) return true;
+  PrintError(Format(L"%ls Is the old service still running?", failed.c_str()));
+  return false;
 }
 
 void WriteInstallValues(std::uint32_t interval, bool pinned, const std::wstring& installed) {
@@ -201,11 +189,9 @@ bool VerifyApplied(std::uint32_t interval) {
 }  // namespace
 
 bool InstallTimerService(std::uint32_t resolution, bool pinned) {
-  auto& sys = platform::Sys();
   const std::uint32_t interval = ChooseInterval(resolution, pinned);
   Announce(interval);
   // The copy and the service must agree on one path, whichever copy the user started.
-  const std::wstring running = sys.environment.ExecutablePath();
   const std::wstring installed = InstalledExePath();
   // Steps 4-5: the running service holds the installed file open, and a service that
   // keeps running would answer the check below with its old period.
@@ -221,7 +207,7 @@ bool InstallTimerService(std::uint32_t resolution, bool pinned) {
     PrintInfo(Format(L"Removing the previous Quantick service (now Veltrane)..."));
     (void)RemoveLegacyService();
   }
-  if (!CopyToInstallFolder(running, installed)) return false;
+  if (!CopyToInstallFolder(installed)) return false;
   // The values come before the service, which reads them the moment it starts.
   WriteInstallValues(interval, pinned, installed);
   EnableGlobalTimerRequests();

@@ -3,39 +3,22 @@
 #include <optional>
 #include <vector>
 
+#include "app/data_folder.h"
 #include "app/output.h"
-#include "driver/sha256.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "service/same_path.h"
+#include "service/installed_copy.h"
+#include "service/replace_file.h"
 #include "service/service_control.h"
-#include "support/text_match.h"
-#include "update/replace_file.h"
+#include "update/running_copies.h"
+#include "update/stopped_services.h"
 #include "update/update_check.h"
 
 namespace update {
 namespace {
 
-constexpr std::uint64_t kHashChunk = 64 * 1024;
-
-std::optional<ProductVersion> VersionOf(const std::wstring& path) {
-  const auto found = platform::Sys().files.ReadFileVersion(path);
-  if (!found) return std::nullopt;
-  return ProductVersion{found->major, found->minor, found->build, found->revision};
-}
-
-// One replacement of the update: the copy in place must hash to the published value, so a
-// file swapped between the check and the copy is never what stays installed.
-std::wstring PutInPlace(const std::wstring& target, const std::wstring& download,
-                        const std::wstring& sha256) {
-  std::wstring error = ReplaceFileKeepingOld(target, download);
-  if (!error.empty()) return error;
-  if (HashFile(target) == sha256) return L"";
-  error = L"The copy at " + target + L" did not match the published checksum.";
-  const std::wstring restored = RestoreOld(target);
-  return restored.empty() ? error : error + L" " + restored;
-}
+constexpr wchar_t kDownloadName[] = L"Veltrane-update.exe";
 
 class UpdateRun {
  public:
@@ -47,101 +30,92 @@ class UpdateRun {
     return 1;
   }
 
-  // Steps 7-9: stop the service, replace the installed copy and the running one, start
-  // the service again on the new file or put the old file back for it.
-  int Replace(const std::wstring& download) {
+  // Steps 7-9: stop the services, replace the installed copy and the running one, start
+  // the services again on the new file or put the old files back for them.
+  int Replace(const platform::HeldFile& download) {
     auto& sys = platform::Sys();
     const std::wstring installed = InstalledExePath();
     const std::wstring running = sys.environment.ExecutablePath();
-    const bool service_installed = IsTimerServiceInstalled();
-    const bool was_running = QueryTimerServiceState() == ServiceState::Running;
-    if ((service_installed || was_running) &&
-        (!StopServiceByName(kServiceName) || !StopServiceByName(kLegacyServiceName))) {
+    if (!services_.StopRunning()) {
       return Fail(L"The Veltrane service did not stop, so its copy could not be replaced.");
     }
-    std::vector<std::wstring> replaced;
-    if ((service_installed || sys.files.Exists(installed)) && !IsSamePath(running, installed)) {
-      const std::optional<ProductVersion> current = VersionOf(installed);
+    if ((IsTimerServiceInstalled() || sys.files.Exists(installed)) && !RunsFromInstalledCopy()) {
+      const std::optional<ProductVersion> current = ExecutableVersion(installed);
       const std::optional<ProductVersion> offered = ParseProductVersion(release_.version);
       if (current && offered && *current > *offered) {
         AppendLog(L"A newer Veltrane is installed; it was left in place.");
       } else {
         (void)sys.files.CreateDirectory(InstallFolder());
-        const std::wstring failed = PutInPlace(installed, download, release_.sha256);
-        if (!failed.empty()) {
-          if (was_running) (void)StartServiceByName(kServiceName);
-          return Fail(failed);
-        }
-        replaced.push_back(installed);
+        const std::wstring failed = PutInPlace(installed, download);
+        if (!failed.empty()) return Fail(failed + Restore());
       }
     }
-    const std::wstring failed = PutInPlace(running, download, release_.sha256);
+    const std::wstring failed = PutInPlace(running, download);
     if (!failed.empty()) {
-      const std::wstring restored = Restore(replaced, was_running);
-      return Fail((replaced.empty() ? failed
-                                    : L"The installed copy was updated, but this copy could not be "
-                                      L"replaced. " +
-                                          failed) +
+      const bool installed_too = !replaced_.empty();
+      const std::wstring restored = Restore();
+      return Fail((installed_too ? L"The installed copy was updated, but this copy could not be "
+                                   L"replaced. " +
+                                       failed
+                                 : failed) +
                   restored);
     }
-    replaced.push_back(running);
-    if (was_running && !StartServiceByName(kServiceName)) {
-      const std::wstring restored = Restore(replaced, true);
+    if (services_.StoppedAny() && !services_.StartAgain()) {
       return Fail(
           L"The Veltrane service did not start on the new version, so the previous "
           L"copy was put back." +
-          restored);
+          Restore());
     }
     AppendLog(L"Updated to " + release_.version + L".");
     return 0;
   }
 
  private:
-  // Puts back every copy replaced so far and starts the service on them when it ran.
+  // One replacement with the verified bytes, read through the hold on the download.
+  std::wstring PutInPlace(const std::wstring& target, const platform::HeldFile& download) {
+    const Replacement done = ReplaceExecutable(target, [&](const std::wstring& fresh) {
+      return platform::Sys().files.CopyHeld(download, fresh);
+    });
+    if (done.error.empty()) replaced_.push_back({target, done.old_path});
+    return done.error;
+  }
+
+  // Puts back every copy replaced so far and starts again the services that were stopped.
   // Empty when all of that worked; otherwise what is left, for the error line.
-  static std::wstring Restore(const std::vector<std::wstring>& replaced, bool was_running) {
+  std::wstring Restore() {
     std::wstring left;
-    for (const std::wstring& target : replaced) {
-      const std::wstring restored = RestoreOld(target);
+    for (const auto& [target, old] : replaced_) {
+      if (old.empty()) continue;
+      const std::wstring restored = RestoreOld(target, old);
       if (!restored.empty()) left += L" " + restored;
     }
-    if (was_running && !StartServiceByName(kServiceName))
-      left += L" The Veltrane service did not restart.";
+    replaced_.clear();
+    const bool had_stopped = services_.StoppedAny();
+    if (had_stopped && !services_.StartAgain()) left += L" The Veltrane service did not restart.";
     return left;
   }
 
   const AppUpdate& release_;
   std::wstring& error_;
+  StoppedServices services_;
+  std::vector<std::pair<std::wstring, std::wstring>> replaced_;  // target, where its old file is
 };
 
 }  // namespace
-
-std::wstring HashFile(const std::wstring& path) {
-  auto& files = platform::Sys().files;
-  Sha256 hash;
-  if (!hash.Start()) return L"";
-  for (std::uint64_t offset = 0;; offset += kHashChunk) {
-    const support::Result<std::string> chunk = files.ReadBytes(path, offset, kHashChunk);
-    if (!chunk) return L"";
-    hash.Add(*chunk);
-    if (chunk->size() < kHashChunk) break;
-  }
-  return hash.Finish();
-}
 
 int ApplyAppUpdate(const UpdateEndpoints& hosts, const AppUpdate& release,
                    const std::function<void(const std::wstring&)>& progress,
                    const std::atomic<bool>& cancel, std::wstring& error) {
   error.clear();
   if (cancel.load()) return 1;
-  auto& sys = platform::Sys();
+  auto& files = platform::Sys().files;
   UpdateRun run(release, error);
-  const std::wstring temp = sys.environment.TempFolder();
-  if (temp.empty() || temp.size() > 260) return run.Fail(L"Could not find a temporary folder.");
-  const std::wstring download = temp + L"Veltrane-update.exe";
-  (void)sys.files.Delete(download);
-  const bool verified = DownloadVerifiedUpdate(
-      hosts, release, download,
+  // A fresh folder only administrators can write in: the user's temporary folder is
+  // named by an environment anyone may set, and anything already in it may be a link.
+  const RunFolder folder = CreateRunFolder(L"update");
+  if (folder.path.empty()) return run.Fail(folder.refusal);
+  std::unique_ptr<platform::HeldFile> held = DownloadVerifiedUpdate(
+      hosts, release, folder.path + L"\\" + kDownloadName,
       [&](std::uint64_t received, std::uint64_t total) {
         if (!progress) return;
         progress(total == 0
@@ -150,25 +124,17 @@ int ApplyAppUpdate(const UpdateEndpoints& hosts, const AppUpdate& release,
                               100.0 * static_cast<double>(received) / static_cast<double>(total)));
       },
       &cancel, error);
-  if (!verified || cancel.load()) {
-    (void)sys.files.Delete(download);
-    if (cancel.load()) return 1;
-    return run.Fail(error);
+  int result = 1;
+  if (held && !cancel.load()) {
+    if (progress) progress(L"Replacing this copy\u2026");
+    if (!ReportDownload(hosts, release.version))
+      AppendLog(L"The download counter could not be updated.");
+    result = run.Replace(*held);
+  } else if (!cancel.load()) {
+    (void)run.Fail(error);
   }
-  // Held open for reading only from here on: nobody can rewrite the verified file before
-  // it has been copied into place.
-  std::optional<support::Result<std::unique_ptr<platform::HeldFile>>> held(
-      sys.files.OpenHeld(download));
-  if (!*held) {
-    (void)sys.files.Delete(download);
-    return run.Fail(L"The download could not be kept unchanged until it was installed.");
-  }
-  if (progress) progress(L"Replacing this copy\u2026");
-  if (!ReportDownload(hosts, release.version))
-    AppendLog(L"The download counter could not be updated.");
-  const int result = run.Replace(download);
   held.reset();
-  (void)sys.files.Delete(download);
+  (void)files.DeleteTree(folder.path);
   return result;
 }
 

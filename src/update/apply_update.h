@@ -19,7 +19,4 @@ int ApplyAppUpdate(const UpdateEndpoints& hosts, const AppUpdate& release,
                    const std::function<void(const std::wstring&)>& progress,
                    const std::atomic<bool>& cancel, std::wstring& error);
 
-// SHA-256 of a file as 64 lower-case hex digits; empty when it cannot be read.
-std::wstring HashFile(const std::wstring& path);
-
 }  // namespace update

@@ -100,7 +100,8 @@ class BodySink {
 
   bool Open() {
     if (get_.out_file.empty()) return true;
-    auto stream = platform::Sys().files.CreateStream(get_.out_file);
+    // A new file only: whatever is at that name (a link above all) is never written through.
+    auto stream = platform::Sys().files.CreateNewStream(get_.out_file);
     if (!stream) return false;
     opened_ = true;
     stream_ = std::move(stream.value());

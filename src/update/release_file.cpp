@@ -67,9 +67,6 @@ std::wstring CheckReleaseFile(platform::Files& files, const std::wstring& path,
   std::wstring error = CheckMachine(files, path);
   if (error.empty() && !promised) error = L"The update list is incomplete.";
   if (error.empty()) error = CheckVersion(files, path, *promised, promised_text);
-  if (!error.empty() && files.Exists(path) && !files.Delete(path).ok()) {
-    error += L" It could not be removed: " + path;
-  }
   return error;
 }
 

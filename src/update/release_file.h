@@ -9,8 +9,8 @@
 
 namespace update {
 
-// Empty when `path` passes; otherwise the reason, and the file is deleted so no half-checked
-// download is left for anyone to pick up.
+// Empty when `path` passes; otherwise the reason. The caller holds the file while it checks
+// and deletes a refused one once it lets go of it.
 // `promised_text` is the update list's version text, quoted back when the file differs.
 std::wstring CheckReleaseFile(platform::Files& files, const std::wstring& path,
                               const std::wstring& promised_text);

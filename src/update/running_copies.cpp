@@ -1,17 +1,25 @@
 #include "update/running_copies.h"
 
+#include "app/output.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 #include "platform/system.h"
+#include "service/installed_copy.h"
 #include "service/service_control.h"
 #include "support/text_match.h"
 
 namespace update {
 namespace {
 
-constexpr std::uint32_t kServiceSession = 0;
-constexpr std::uint32_t kUnknownSession = 0xFFFFFFFF;
+// The image is one of the files that are this program: the installed copy or our own.
+bool IsOurImage(const std::wstring& image_path) {
+  const auto image = IdentityOf(image_path);
+  if (!image) return false;
+  if (image == IdentityOf(InstalledExePath())) return true;
+  const auto own = platform::Sys().files.RunningImageIdentity();
+  return own && *own == *image;
+}
 
 }  // namespace
 
@@ -32,6 +40,7 @@ std::optional<ProductVersion> ExecutableVersion(const std::wstring& path) {
 std::vector<RunningCopy> FindRunningCopies() {
   auto& sys = platform::Sys();
   const std::uint32_t self = sys.environment.CurrentProcessId();
+  const std::uint32_t session = sys.environment.CurrentSessionId();
   // The timer service runs this executable too, but it is no copy of the window: Windows
   // keeps it in session 0, and where a system does not (Wine runs services in the user's
   // session) its process id still tells it apart.
@@ -40,8 +49,8 @@ std::vector<RunningCopy> FindRunningCopies() {
   std::vector<RunningCopy> copies;
   for (const platform::Processes::Entry& entry : sys.processes.List()) {
     const bool isService = entry.id != 0 && (entry.id == service || entry.id == legacy);
-    if (entry.id == self || isService || entry.session_id == kServiceSession ||
-        entry.session_id == kUnknownSession || !IsProductExecutableName(entry.image_path)) {
+    if (entry.id == self || isService || !entry.same_user || entry.session_id != session ||
+        !IsProductExecutableName(entry.image_path) || !IsOurImage(entry.image_path)) {
       continue;
     }
     copies.push_back({entry.id, entry.image_path, ExecutableVersion(entry.image_path)});

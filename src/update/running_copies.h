@@ -1,4 +1,4 @@
-// Other copies of the program on this machine: running ones found by their image name,
+// Other copies of the program on this machine: running ones proven to be this program,
 // and the executable a Run value or a service command line names.
 #pragma once
 
@@ -20,8 +20,10 @@ struct RunningCopy {
 // The file name, in any case, begins with "veltrane" and ends with ".exe".
 bool IsProductExecutableName(const std::wstring& path);
 
-// Processes other than this one, in a user's session (the service in session 0 is never
-// one), whose image is a product executable.
+// Processes other than this one, of this user and in this session (the service in session
+// 0 is never one), whose image is, by file identity, the installed copy or the file this
+// process runs from. A program that merely carries the name is no copy: it is never
+// shown, asked to close or ended.
 std::vector<RunningCopy> FindRunningCopies();
 
 // The version resource of a file; nullopt when it is missing or carries none.

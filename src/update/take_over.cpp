@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "app/output.h"
+#include "health/guard_task.h"
+#include "health/login_entry.h"
+#include "health/monitor_settings.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/environment.h"
@@ -13,10 +16,14 @@
 #include "platform/registry.h"
 #include "platform/services.h"
 #include "platform/system.h"
+#include "platform/task_scheduler.h"
+#include "service/installed_copy.h"
+#include "service/replace_file.h"
 #include "service/same_path.h"
 #include "service/service_control.h"
-#include "update/replace_file.h"
 #include "update/running_copies.h"
+#include "update/startup_shortcuts.h"
+#include "update/stopped_services.h"
 
 namespace update {
 namespace {
@@ -26,7 +33,10 @@ constexpr int kExitPolls = 20;
 constexpr std::uint32_t kPollMs = 100;
 constexpr std::uint32_t kTerminateWaitMs = 5000;
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The machine's Run key as 32-bit programs see it.
+constexpr wchar_t kRunKey32[] = L"Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValue[] = L"Veltrane";
+constexpr wchar_t kGuardTask[] = L"Veltrane Guard";
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -68,23 +78,18 @@ struct Candidate {
   bool running = false;
 };
 
-// The newest copy above `mine` among the places an elevated start may come from: the
-// install folder, the service's command line, the machine's Run value and running
-// copies. The user's own Run value is anyone's to write, so it is never a source.
+// The newest copy above `mine`: the installed copy or a running copy. The service's
+// command line and the machine's Run value count only where they name the installed copy
+// itself, which is already among these: anything else they name was written by whoever
+// could write there, and is never started elevated.
 std::optional<Candidate> NewestAbove(const ProductVersion& mine,
                                      const std::vector<RunningCopy>& running) {
   std::vector<Candidate> found;
-  const auto consider = [&](const std::wstring& path, bool is_running) {
-    const std::optional<ProductVersion> version = ExecutableVersion(path);
-    if (version && *version > mine) found.push_back({path, *version, is_running});
-  };
-  consider(InstalledExePath(), false);
-  if (const auto config = ServiceConfigOf())
-    consider(ExecutableOfCommandLine(config->binary_path), false);
-  const auto machine_run =
-      platform::Sys().registry.ReadString({platform::Hive::kLocalMachine, kRunKey, kRunValue});
-  if (machine_run) consider(ExecutableOfCommandLine(*machine_run), false);
-  for (const RunningCopy& copy : running) consider(copy.path, true);
+  if (const auto version = ExecutableVersion(InstalledExePath()); version && *version > mine)
+    found.push_back({InstalledExePath(), *version, false});
+  for (const RunningCopy& copy : running) {
+    if (copy.version && *copy.version > mine) found.push_back({copy.path, *copy.version, true});
+  }
   if (found.empty()) return std::nullopt;
   return *std::max_element(found.begin(), found.end(),
                            [](const auto& a, const auto& b) { return a.version < b.version; });
@@ -120,30 +125,54 @@ bool CloseOlderCopies(const ProductVersion& mine) {
   return true;
 }
 
-// Copies this executable over the installed one; the path startup should use afterwards.
-std::wstring InstallThisCopy(const std::wstring& self) {
-  auto& sys = platform::Sys();
+// Puts this copy's image over the installed one. False when it is not in place: then
+// every startup entry stays as it was, as none may name a file outside the install folder.
+bool InstallThisCopy() {
   const std::wstring installed = InstalledExePath();
   const std::optional<platform::ServiceConfig> config = ServiceConfigOf();
-  bool stopped = false;
-  if (IsServiceRunning(kServiceName) &&
-      (!config || IsSamePath(ExecutableOfCommandLine(config->binary_path), installed))) {
-    stopped = StopServiceByName(kServiceName) && StopServiceByName(kLegacyServiceName);
+  // A service that runs the installed file is stopped so it starts again on the new one.
+  StoppedServices services;
+  if (!config || IsInstalledCopy(ExecutableOfCommandLine(config->binary_path))) {
+    if (!services.StopRunning()) {
+      AppendLog(
+          L"Could not replace the installed copy. Startup stays as it was. The Veltrane "
+          L"service did not stop.");
+      return false;
+    }
   }
-  (void)sys.files.CreateDirectory(InstallFolder());
-  const std::wstring error = ReplaceFileKeepingOld(installed, self);
-  if (error.empty()) {
-    AppendLog(L"Installed this Veltrane over the previous copy.");
-    if (stopped) (void)StartServiceByName(kServiceName);
-    return installed;
+  const std::wstring error = InstallRunningImage();
+  (void)services.StartAgain();
+  if (!error.empty()) {
+    AppendLog(L"Could not replace the installed copy. Startup stays as it was. " + error);
+    return false;
   }
-  AppendLog(L"Could not replace the installed copy. Startup will keep using this file. " + error);
-  if (stopped) (void)StartServiceByName(kServiceName);
-  return self;
+  AppendLog(L"Installed this Veltrane over the previous copy.");
+  return true;
 }
 
-void PointStartupAt(const std::wstring& startup, const ProductVersion& mine) {
+// A path whose file name is the product's and whose readable version is below `mine`.
+bool IsOlderProductExecutable(const std::wstring& exe, const ProductVersion& mine) {
+  const std::optional<ProductVersion> version = ExecutableVersion(exe);
+  return IsProductExecutableName(exe) && version && *version < mine;
+}
+
+void PointRunValuesAt(const std::wstring& startup, const ProductVersion& mine) {
   auto& registry = platform::Sys().registry;
+  const platform::RegPath values[] = {{platform::Hive::kCurrentUser, kRunKey, kRunValue},
+                                      {platform::Hive::kLocalMachine, kRunKey, kRunValue},
+                                      {platform::Hive::kLocalMachine, kRunKey32, kRunValue}};
+  for (const platform::RegPath& value : values) {
+    const auto text = registry.ReadString(value);
+    if (!text || !IsOlderProductExecutable(ExecutableOfCommandLine(*text), mine)) continue;
+    if (registry.WriteString(value, Quoted(startup)).ok())
+      AppendLog(L"Startup now launches " + startup + L".");
+  }
+}
+
+// Steps 6-10: the service, the sign-in entry, the Run values, the startup shortcuts and
+// the guard task all start the installed copy.
+void PointStartupAt(const std::wstring& startup, const ProductVersion& mine) {
+  auto& sys = platform::Sys();
   if (const auto config = ServiceConfigOf();
       config && !IsSamePath(ExecutableOfCommandLine(config->binary_path), startup)) {
     const bool was_running = IsServiceRunning(kServiceName);
@@ -152,19 +181,21 @@ void PointStartupAt(const std::wstring& startup, const ProductVersion& mine) {
       if (was_running && !IsServiceRunning(kServiceName)) (void)StartServiceByName(kServiceName);
     }
   }
-  for (const platform::Hive hive : {platform::Hive::kCurrentUser, platform::Hive::kLocalMachine}) {
-    const platform::RegPath value{hive, kRunKey, kRunValue};
-    const auto text = registry.ReadString(value);
-    if (!text) continue;
-    const std::wstring exe = ExecutableOfCommandLine(*text);
-    const std::optional<ProductVersion> version = ExecutableVersion(exe);
-    if (!IsProductExecutableName(exe) || !version || *version >= mine) continue;
-    if (registry.WriteString(value, Quoted(startup)).ok())
-      AppendLog(L"Startup now launches " + startup + L".");
-  }
+  const MonitorSettings settings = LoadMonitorSettings();
+  if (settings.launchAtLogin && settings.startupAsked) UpdateLoginEntry(true);
+  PointRunValuesAt(startup, mine);
+  RetargetStartupShortcuts(
+      startup, [&](const std::wstring& target) { return IsOlderProductExecutable(target, mine); });
+  if (const auto guard = sys.task_scheduler.Exists(kGuardTask); guard && *guard) CreateGuardTask();
 }
 
 }  // namespace
+
+void ShowRunningCopy() {
+  // The running copy may take the foreground from this one, which the user just started.
+  platform::Sys().desktop.AllowAnyForeground();
+  Broadcast(kShowMessage);
+}
 
 void Broadcast(const std::wstring& message) {
   auto& desktop = platform::Sys().desktop;
@@ -186,45 +217,47 @@ bool TakeOverFromOtherCopies(const std::wstring& args) {
   if (const auto newer = NewestAbove(*mine, FindRunningCopies())) {
     AppendLog(L"A newer Veltrane is installed. Opening that copy.");
     if (newer->running) {
-      Broadcast(kShowMessage);
+      ShowRunningCopy();
     } else {
       (void)Start(newer->path, args);
     }
     return false;
   }
   const std::wstring installed = InstalledExePath();
-  std::wstring startup = self;
+  const bool self_installed = RunsFromInstalledCopy();
+  // Only the installed copy is ever a startup path: a copy elsewhere may be replaced by
+  // whoever can write there, and the service runs what it names as LocalSystem.
+  bool startup_installed = self_installed;
   if (!same_version) {
     if (!CloseOlderCopies(*mine)) {
-      Broadcast(kShowMessage);
+      ShowRunningCopy();
       return false;
     }
-    if (!IsSamePath(self, installed)) startup = InstallThisCopy(self);
-  } else if (!IsSamePath(self, installed)) {
-    // This copy was not put in place, so it is no startup path: a copy in Downloads would
-    // hand the service, which runs as LocalSystem, a file other accounts may replace.
-    startup = sys.files.Exists(installed) ? installed : std::wstring();
+    if (!self_installed) startup_installed = InstallThisCopy();
+  } else if (!self_installed) {
+    startup_installed = ExecutableVersion(installed).has_value();
   }
-  if (!startup.empty()) PointStartupAt(startup, *mine);
+  if (startup_installed) PointStartupAt(installed, *mine);
   if (same_version || AnyWithVersion(FindRunningCopies(), *mine)) {
-    Broadcast(kShowMessage);
+    ShowRunningCopy();
     return false;
   }
-  if (!IsSamePath(startup, self) && sys.files.Exists(startup)) {
+  if (startup_installed && !self_installed) {
     AppendLog(L"Opening the installed Veltrane.");
-    if (Start(startup, args)) return false;
+    if (Start(installed, args)) return false;
     AppendLog(L"The installed copy did not open. This copy will stay open.");
   }
   return true;
 }
 
 void DeleteLeftovers() {
-  (void)DeleteLeftover(platform::Sys().environment.ExecutablePath());
-  (void)DeleteLeftover(InstalledExePath());
+  ::DeleteLeftovers(platform::Sys().environment.ExecutablePath());
+  ::DeleteLeftovers(InstalledExePath());
 }
 
 bool RelaunchWithShow() {
   const std::wstring self = platform::Sys().environment.ExecutablePath();
+  platform::Sys().desktop.AllowAnyForeground();
   return Start(self, L"--show");
 }
 

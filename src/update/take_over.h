@@ -1,7 +1,7 @@
 // Converging the copies on one machine before the window opens: the newest version wins,
-// is copied over the installed one, the service and the sign-in entries are pointed at it,
-// and older running copies are asked to close. Each problem is logged and the start goes
-// on; nothing here fails the start.
+// is copied over the installed one, the service and every startup entry are pointed at
+// the installed copy (never at another), and older running copies are asked to close.
+// Each problem is logged and the start goes on; nothing here fails the start.
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ inline constexpr wchar_t kReplaceMessage[] = L"Veltrane.Replace";
 // (another copy was shown or started). `args` is this process's argument text.
 bool TakeOverFromOtherCopies(const std::wstring& args);
 
-// The ".old" files a replacement left beside the running and the installed executable.
+// The ".old" files replacements left beside the running and the installed executable,
+// unless that executable is missing or unreadable.
 void DeleteLeftovers();
 
 // Starts the running executable again with "--show" from its own folder.
@@ -23,5 +24,8 @@ bool RelaunchWithShow();
 
 // Posts a registered message to every top-level window.
 void Broadcast(const std::wstring& message);
+
+// Broadcasts "Veltrane.Show" after letting the copy that receives it take the foreground.
+void ShowRunningCopy();
 
 }  // namespace update

@@ -28,9 +28,8 @@ bool IsReleaseFile(const std::wstring& lowered_path) {
          std::all_of(release.begin(), release.end(), IsReleaseCharacter);
 }
 
-}  // namespace
-
-std::wstring CheckUpdateAddress(const UpdateEndpoints& hosts, const std::wstring& url) {
+// Length, scheme and host: what every address must pass.
+std::wstring CheckAnyAddress(const UpdateEndpoints& hosts, const std::wstring& url) {
   if (url.size() > 2048) return L"The update address is too long.";
   const std::optional<VendorUrl> parts = SplitVendorUrl(url);
   if (!parts || parts->scheme != L"https") return L"The update address is not https.";
@@ -42,8 +41,17 @@ std::wstring CheckUpdateAddress(const UpdateEndpoints& hosts, const std::wstring
   return L"";
 }
 
+}  // namespace
+
+std::wstring CheckUpdateAddress(const UpdateEndpoints& hosts, const std::wstring& url) {
+  if (std::wstring error = CheckAnyAddress(hosts, url); !error.empty()) return error;
+  // Like the download: another port on the maker's host is another service.
+  if (SplitVendorUrl(url)->port != 443) return L"The update address is not on port 443.";
+  return L"";
+}
+
 std::wstring CheckDownloadAddress(const UpdateEndpoints& hosts, const std::wstring& url) {
-  if (std::wstring error = CheckUpdateAddress(hosts, url); !error.empty()) return error;
+  if (std::wstring error = CheckAnyAddress(hosts, url); !error.empty()) return error;
   const VendorUrl parts = *SplitVendorUrl(url);
   const std::wstring download = support::LowerCase(hosts.download_host);
   if (parts.host != download || parts.port != 443) {

@@ -8,8 +8,8 @@
 
 namespace update {
 
-// Empty when `url` is an https address, without a user name, on the web host, the web host
-// with "www." or the download host; otherwise the reason, for the user.
+// Empty when `url` is an https address, without a user name, on port 443 of the web host,
+// the web host with "www." or the download host; otherwise the reason, for the user.
 std::wstring CheckUpdateAddress(const UpdateEndpoints& hosts, const std::wstring& url);
 
 // Empty when `url` also lies on the download host's port 443 and names "/Veltrane.exe" or

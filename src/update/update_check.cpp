@@ -4,6 +4,7 @@
 
 #include "app/output.h"
 #include "app/product.h"
+#include "driver/held_check.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -86,18 +87,18 @@ bool UpdateChecker::CheckAndLog(AppUpdate& found, const std::atomic<bool>* cance
   return newer;
 }
 
-bool DownloadVerifiedUpdate(const UpdateEndpoints& hosts, const AppUpdate& release,
-                            const std::wstring& path, const DownloadProgress& progress,
-                            const std::atomic<bool>* cancel, std::wstring& error) {
+std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(
+    const UpdateEndpoints& hosts, const AppUpdate& release, const std::wstring& path,
+    const DownloadProgress& progress, const std::atomic<bool>* cancel, std::wstring& error) {
   error.clear();
   const std::optional<ProductVersion> promised = ParseProductVersion(release.version);
   if (!promised || !CheckDownloadAddress(hosts, release.url).empty() || !IsHex(release.sha256)) {
     error = L"The update list is incomplete.";
-    return false;
+    return nullptr;
   }
   if (release.size > kMaxReleaseBytes) {
     error = L"The update list's size is not a Veltrane executable.";
-    return false;
+    return nullptr;
   }
   HttpsGetRequest get;
   get.user_agent = L"Veltrane update";
@@ -109,15 +110,23 @@ bool DownloadVerifiedUpdate(const UpdateEndpoints& hosts, const AppUpdate& relea
   get.progress = progress;
   get.cancel = cancel;
   HttpsGetResponse response;
-  if (!HttpsGet(hosts, get, response, error)) return false;
+  if (!HttpsGet(hosts, get, response, error)) return nullptr;
   auto& files = platform::Sys().files;
-  if (response.sha256 != support::LowerCase(release.sha256)) {
+  const std::wstring published = support::LowerCase(release.sha256);
+  // Hashed again while held: the bytes checked from here on are the bytes that are copied.
+  std::unique_ptr<platform::HeldFile> held;
+  if (response.sha256 == published) held = HoldChecked(path, "", published);
+  if (!held) {
     (void)files.Delete(path);
     error = L"The download did not match the published checksum.";
-    return false;
+    return nullptr;
   }
   error = CheckReleaseFile(files, path, release.version);
-  return error.empty();
+  if (error.empty()) return held;
+  held.reset();
+  // No half-checked download is left for anyone to pick up.
+  if (!files.Delete(path).ok()) error += L" It could not be removed: " + path;
+  return nullptr;
 }
 
 bool ReportDownload(const UpdateEndpoints& hosts, const std::wstring& version) {

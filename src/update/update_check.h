@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/files.h"
 #include "update/update_endpoints.h"
 #include "update/update_list.h"
 
@@ -34,11 +36,13 @@ class UpdateChecker {
 
 using DownloadProgress = std::function<void(std::uint64_t received, std::uint64_t total)>;
 
-// Downloads `release` into `path` and keeps it only when its hash, its machine and its
-// version resource all match what the list promised.
-bool DownloadVerifiedUpdate(const UpdateEndpoints& hosts, const AppUpdate& release,
-                            const std::wstring& path, const DownloadProgress& progress,
-                            const std::atomic<bool>* cancel, std::wstring& error);
+// Downloads `release` into `path`, a new name (nothing there is written through), holds
+// it, and keeps it only when, read while held, its hash, its machine and its version
+// resource all match what the list promised. The hold is what the caller copies from;
+// null on any failure, with the reason in `error`.
+std::unique_ptr<platform::HeldFile> DownloadVerifiedUpdate(
+    const UpdateEndpoints& hosts, const AppUpdate& release, const std::wstring& path,
+    const DownloadProgress& progress, const std::atomic<bool>* cancel, std::wstring& error);
 
 // Counts one download on the web host; redirects are never followed. The outcome matters
 // to nobody but is returned for the tests.

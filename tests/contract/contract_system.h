@@ -34,6 +34,10 @@ std::wstring HelperTreeCommandLine(std::uint32_t sleep_ms, const std::wstring& m
 // false where the system cannot make one, and the suite skips.
 bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
 
+// Saves a shell link file at `link` that points at `target`; false when it could not be
+// made.
+bool MakeShortcut(const std::wstring& link, const std::wstring& target);
+
 // The loopback HTTP server of the network suite ("127.0.0.1" and its port), serving
 // /hello, /chunked, /missing, /moved and /early (see loopback_http.py); nullopt when
 // none runs, and the suite skips.

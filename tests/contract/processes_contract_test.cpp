@@ -8,6 +8,7 @@
 
 #include "contract/contract_system.h"
 #include "platform/clock.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/processes.h"
 
@@ -94,7 +95,11 @@ TEST_F(ProcessesContract, StartedProgramIsListedWaitedOnAndTerminated) {
   ASSERT_TRUE(started.ok()) << started.error().win32_error;
   bool listed = false;
   for (const auto& entry : sys_.processes.List()) {
-    if (entry.id == *started) listed = ExeName(entry.image_path) == ExeName(line);
+    if (entry.id != *started) continue;
+    listed = ExeName(entry.image_path) == ExeName(line);
+    // A program this one started is of this user and this sign-in session.
+    EXPECT_TRUE(entry.same_user);
+    EXPECT_EQ(entry.session_id, sys_.environment.CurrentSessionId());
   }
   EXPECT_TRUE(listed);
   const auto still = sys_.processes.Wait(*started, 100);

@@ -9,7 +9,9 @@
 # another name. The installed copy updates itself, started by its long or its short (8.3)
 # name, and keeps one ".old" of the bytes that ran. Then the hand-off: with
 # 2.10.1 installed as the service and its window open, starting the 2.10.2 copy closes the
-# old window, replaces the installed file and points the service and the Run value at it.
+# old window, replaces the installed file (a reader holding the previous leftover blocks
+# nothing) and points the service, the Run values and a startup shortcut at it. No update
+# writes to the temporary folder the user's environment names.
 # Needs to bind port 443 (root) and runs on a Wine prefix and an Xvfb display of its own.
 : "${E2E_WORK:=$(mktemp -d)}"
 export WINEPREFIX="$E2E_WORK/prefix"
@@ -194,7 +196,15 @@ rm -rf "$drive/Program Files/Veltrane"
 echo "a good release replaces both copies, the service stopped around the swap"
 install_service
 publish Veltrane-2.10.2.exe "$payload_sha" "$payload_size"
+# The user's environment names the temporary folder: the download never goes there.
+user_tmp="$drive/users/Public/usertmp"
+mkdir -p "$user_tmp"
+for variable in TMP TEMP; do
+  wine reg add 'HKCU\Environment' /v "$variable" /d 'C:\users\Public\usertmp' /f \
+    </dev/null >/dev/null 2>&1
+done
 run_probe keep-installed
+expect_eq "nothing was written to the user's temporary folder" "" "$(ls -A "$user_tmp")"
 expect_eq "the release is applied" "offered: 2.10.2 https://localhost/Veltrane-2.10.2.exe
 apply: done" "$probe_out"
 expect_same_file "the running image is the release" "$payload" "$probe_copy"
@@ -256,6 +266,20 @@ wine 'C:\probe.exe' --service-command '"C:\Old\Veltrane.exe" --service' </dev/nu
 expect_eq "the service names the old copy" '"C:\Old\Veltrane.exe" --service' \
   "$(reg_string "$services" ImagePath)"
 wine reg add "$run_key" /v Veltrane /d '"C:\Old\Veltrane.exe"' /f </dev/null >/dev/null 2>&1
+machine_run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+wine reg add "$machine_run_key" /v Veltrane /d '"C:\Old\Veltrane.exe" --tray' /f \
+  </dev/null >/dev/null 2>&1
+wine 'C:\probe.exe' --shortcut Veltrane.lnk 'C:\Old\Veltrane.exe' </dev/null >/dev/null 2>&1
+expect_eq "a startup shortcut starts the old copy" 'C:\Old\Veltrane.exe' \
+  "$(wine 'C:\probe.exe' --shortcut-target Veltrane.lnk </dev/null 2>/dev/null | tr -d '\r')"
+# A reader holds the previous leftover open without delete sharing through the hand-off.
+printf 'earlier' >"$installed.old"
+(wine 'C:\probe.exe' --hold 'C:\Program Files\Veltrane\Veltrane.exe.old' 40000 \
+  </dev/null >"$E2E_WORK/hold.out" 2>&1 &)
+for _ in $(seq 50); do
+  grep -q held "$E2E_WORK/hold.out" 2>/dev/null && break
+  sleep 0.2
+done
 # service_state STATE: waits up to 10 s for the service to reach STATE; false if it does not.
 service_state() {
   for _ in $(seq 20); do
@@ -294,12 +318,18 @@ expect_eq "the service runs the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe" --service' "$(reg_string "$services" ImagePath)"
 expect_eq "the Run value names the installed path" '"C:\Program Files\Veltrane\Veltrane.exe"' \
   "$(reg_string "$run_key" Veltrane)"
+expect_eq "the machine's Run value names the installed path" \
+  '"C:\Program Files\Veltrane\Veltrane.exe"' "$(reg_string "$machine_run_key" Veltrane)"
+expect_eq "the startup shortcut starts the installed path" 'C:\Program Files\Veltrane\Veltrane.exe' \
+  "$(wine 'C:\probe.exe' --shortcut-target Veltrane.lnk </dev/null 2>/dev/null | tr -d '\r')"
+expect_eq "the held leftover is untouched" "earlier" "$(cat "$installed.old")"
 # Only what was logged from the hand-off on.
 log=$(tail -n +$((log_before + 1)) "$VELTRANE_LOG")
 for line in "Closed the older Veltrane so this version can take over." \
   "Installed this Veltrane over the previous copy." \
   'The startup service now runs C:\Program Files\Veltrane\Veltrane.exe.' \
   'Startup now launches C:\Program Files\Veltrane\Veltrane.exe.' \
+  'A startup shortcut now launches C:\Program Files\Veltrane\Veltrane.exe.' \
   "Opening the installed Veltrane."; do
   if grep -qF -- "$line" <<<"$log"; then pass "logged: $line"; else fail "logged: $line"; fi
 done
@@ -311,6 +341,8 @@ if [ -n "$new_pid" ] && [ "$new_pid" != "$old_pid" ] &&
 else
   fail "the installed copy opens its window" "pid ${new_pid:-none}"
 fi
-expect_eq "its start deleted the replaced file's .old" "" "$(leftovers)"
+# The reader still holds the earlier leftover: only that one is left.
+expect_eq "its start deleted the replaced file's .old" "Program Files/Veltrane/Veltrane.exe.old" \
+  "$(leftovers)"
 
 e2e_done

@@ -16,7 +16,6 @@
 #include "app/elevation.h"
 #include "app/output.h"
 #include "app/product.h"
-#include "app/single_instance.h"
 #include "driver/driver_folder.h"
 #include "gui/app_core.h"
 #include "gui/loop_policy.h"
@@ -32,11 +31,13 @@
 #include "gui/win32/restart_computer.h"
 #include "gui/win32/session_signals.h"
 #include "gui/win32/tray_icons.h"
+#include "gui/win32/unelevated_open.h"
 #include "health/drift_repair.h"
 #include "health/health_checks.h"
 #include "health/login_entry.h"
 #include "service/service_control.h"
 #include "support/utf.h"
+#include "update/gui_lock.h"
 #include "update/take_over.h"
 
 namespace gui::win32 {
@@ -173,7 +174,7 @@ class App final : public WindowHost {
     return win32::CopyToClipboard(window_, text);
   }
   std::wstring OpenWithShell(const std::wstring& target) override {
-    return win32::OpenWithShell(target);
+    return win32::OpenUnelevated(target);
   }
   std::wstring RestartComputer() override { return win32::RestartComputer(); }
   void Log(const std::wstring& line) override { AppendLog(line); }
@@ -612,9 +613,10 @@ int App::Run() {
   taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
   show_message_ = ::RegisterWindowMessageW(L"Veltrane.Show");
   replace_message_ = ::RegisterWindowMessageW(L"Veltrane.Replace");
-  // An elevated window still hears the shell restart and a second copy started by the user.
-  for (const UINT message : {taskbar_created_, show_message_, replace_message_})
-    ::ChangeWindowMessageFilterEx(window_, message, MSGFLT_ALLOW, nullptr);
+  // An elevated window still hears the shell restart. "Veltrane.Show" and
+  // "Veltrane.Replace" stay closed to lower integrity: their one legitimate sender, another
+  // copy of this program, is elevated like this one.
+  ::ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
   post_target_ = window_;
   if (!core_.Start()) return 0;
   ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -696,7 +698,7 @@ LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     return 0;
   }
   if (message == replace_message_ && message != 0) {
-    Destroy();
+    core_.OnReplaceRequest();
     return 0;
   }
   switch (message) {
@@ -805,26 +807,6 @@ LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
   return ::DefWindowProcW(window, message, w, l);
 }
 
-// Another copy holds the lock: wake its window rather than start a second one.
-int HandOffToRunningCopy() {
-  const UINT show = ::RegisterWindowMessageW(L"Veltrane.Show");
-  // The first copy may still be on its way up: give its window a moment to appear.
-  for (int attempt = 0; attempt < 25 && ::FindWindowW(kWindowClass, nullptr) == nullptr;
-       ++attempt) {
-    ::Sleep(100);
-  }
-  // The user just started this copy, so it may give the foreground away: to the running
-  // window's process, and to every receiver of the broadcast.
-  DWORD owner = 0;
-  if (const HWND running = ::FindWindowW(kWindowClass, nullptr); running != nullptr)
-    ::GetWindowThreadProcessId(running, &owner);
-  ::AllowSetForegroundWindow(owner != 0 ? owner : ASFW_ANY);
-  DWORD recipients = BSM_APPLICATIONS;
-  ::BroadcastSystemMessageW(BSF_POSTMESSAGE | BSF_IGNORECURRENTTASK | BSF_ALLOWSFW, &recipients,
-                            show, 0, 0);
-  return 0;
-}
-
 }  // namespace
 
 int RunGui(const Options& options, const Arguments& args) {
@@ -832,13 +814,8 @@ int RunGui(const Options& options, const Arguments& args) {
   // one of this version already running) takes over, in which case this one just ends.
   update::DeleteLeftovers();
   if (!update::TakeOverFromOtherCopies(ElevationParameters(args))) return 0;
-  auto lock = AcquireSingleInstance();
-  if (!lock) {
-    // The sign-in start finds a copy the user started already: that one stays as it is.
-    if (lock.error().code == support::ErrorCode::kAlreadyExists)
-      return options.tray ? 0 : HandOffToRunningCopy();
-    AppendLog(L"The single-instance lock could not be created.");
-  }
+  update::GuiLock lock = update::TakeGuiLock(!options.tray);
+  if (!lock.open_window) return 0;
   // Once the user has answered: an older version's Run value makes way for the logon task,
   // which follows the installed copy once there is one.
   if (const MonitorSettings settings = LoadMonitorSettings(); settings.startupAsked)
@@ -851,6 +828,8 @@ int RunGui(const Options& options, const Arguments& args) {
     code = app.Run();
   }
   if (SUCCEEDED(com)) ::CoUninitialize();
+  // The new copy takes the lock itself.
+  lock.held.reset();
   if (code != 2) return code;
   if (update::RelaunchWithShow()) return 0;
   ::MessageBoxW(nullptr, L"The new version is in place, but Veltrane could not reopen it.",

@@ -1,8 +1,6 @@
 #include "gui/win32/restart_computer.h"
 
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <shellapi.h>
 
 #include "gui/restart_advice.h"
 
@@ -42,14 +40,6 @@ std::wstring RestartComputer() {
     return ErrorText(L"The restart", ::GetLastError());
   }
   return L"";
-}
-
-std::wstring OpenWithShell(const std::wstring& path) {
-  const auto result = reinterpret_cast<INT_PTR>(
-      ::ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-  // ShellExecute reports success as a value above 32.
-  if (result > 32) return L"";
-  return L"Could not open " + path + L" (error " + std::to_wstring(result) + L").";
 }
 
 }  // namespace gui::win32

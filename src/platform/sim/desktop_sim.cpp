@@ -117,6 +117,16 @@ support::Status SimDesktop::PostRegisteredMessage(WindowHandle window, const std
   return Post(Message{window, MessageKind::kRegistered, 0, 0, 0, name});
 }
 
+void SimDesktop::AllowAnyForeground() {
+  std::lock_guard lock(mutex_);
+  ++foreground_allowed_;
+}
+
+int SimDesktop::foreground_allowed() {
+  std::lock_guard lock(mutex_);
+  return foreground_allowed_;
+}
+
 support::Result<std::wstring> SimDesktop::AutomationName(WindowHandle window,
                                                          const std::wstring& automation_id) {
   Tick();

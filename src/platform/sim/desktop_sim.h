@@ -56,6 +56,7 @@ class SimDesktop final : public Desktop {
                               std::uint32_t notify_code, WindowHandle control) override;
   support::Status PostClose(WindowHandle window) override;
   support::Status PostRegisteredMessage(WindowHandle window, const std::wstring& name) override;
+  void AllowAnyForeground() override;
   support::Result<std::wstring> AutomationName(WindowHandle window,
                                                const std::wstring& automation_id) override;
 
@@ -71,6 +72,8 @@ class SimDesktop final : public Desktop {
   // UI Automation cannot be created, as under Wine.
   void SetAutomationAvailable(bool available);
   std::vector<Message> messages();
+  // How many times any program was allowed to take the foreground.
+  int foreground_allowed();
 
  private:
   void Tick();
@@ -87,6 +90,7 @@ class SimDesktop final : public Desktop {
   std::vector<Message> messages_;
   WindowHandle next_handle_ = 0x10010;
   bool automation_ = true;
+  int foreground_allowed_ = 0;
 };
 
 }  // namespace platform

@@ -90,6 +90,8 @@ void SimEnvironment::UnsetVariable(const std::wstring& name) {
   variables_.erase(sim::FoldCase(name));
 }
 
+std::uint32_t SimEnvironment::CurrentSessionId() { return 1; }
+
 std::uint32_t SimEnvironment::CurrentProcessId() {
   std::lock_guard lock(mutex_);
   return process_id_;

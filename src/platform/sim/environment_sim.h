@@ -23,6 +23,8 @@ class SimEnvironment final : public Environment {
   std::wstring ExecutablePath() override;
   // 3996 unless a test says otherwise: just below the ids the sim gives started processes.
   std::uint32_t CurrentProcessId() override;
+  // The user's session: 1, as for the first user signed in.
+  std::uint32_t CurrentSessionId() override;
   bool IsProcessElevated() override;
   support::Result<std::wstring> ComputerName() override;
   support::Result<std::uint8_t> BatteryFlag() override;

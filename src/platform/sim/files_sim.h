@@ -84,6 +84,12 @@ class SimFiles final : public Files {
   support::Result<FileVersion> ReadFileVersion(const std::wstring& path) override;
   support::Result<std::unique_ptr<HeldFile>> OpenHeld(const std::wstring& path) override;
   support::Result<std::unique_ptr<FileStream>> CreateStream(const std::wstring& path) override;
+  support::Result<std::unique_ptr<FileStream>> CreateNewStream(const std::wstring& path) override;
+  support::Status CopyHeld(const HeldFile& from, const std::wstring& to) override;
+  // The host file's device and inode: a link leads to its target's identity, a rename
+  // keeps it, and a file put at the same name gets another.
+  support::Result<FileIdentity> Identity(const std::wstring& path) override;
+  support::Result<FileIdentity> RunningImageIdentity() override;
   support::Result<std::uint64_t> FreeSpace(const std::wstring& folder) override;
   support::Result<std::uint64_t> FileSize(const std::wstring& path) override;
   support::Result<std::string> ReadBytes(const std::wstring& path, std::uint64_t offset,
@@ -121,12 +127,14 @@ class SimFiles final : public Files {
   bool IsProtected(const std::wstring& path);
   // Where the running image lives (SimMachine ties it to the environment's exe path).
   void SetRunningImage(std::function<std::wstring()> path);
-  // The next CopyRunningExecutable finds that the file at the image's path is not the
-  // image that runs (it was swapped after the start).
-  void SwapRunningImage();
+  // Another program renames the running image away and puts `planted` at its path, as
+  // Windows allows for an image that runs: the image keeps running from the renamed file,
+  // which is what CopyRunningExecutable and RunningImageIdentity still reach.
+  void SwapRunningImage(std::string_view planted);
   // The free bytes FreeSpace reports for `drive` (500 GB by default).
   void SetFreeSpace(wchar_t drive, std::uint64_t bytes);
-  // A junction at `link` that points at the folder `target` (both sim paths).
+  // A link at `link` (both sim paths): a junction to the folder `target`, or a file
+  // symbolic link when `target` is an existing file.
   void SeedLink(const std::wstring& link, const std::wstring& target);
   // Another process rewrites `to` with `bytes` right after the next Copy there succeeds:
   // the moment between putting a file in place and reading it back.
@@ -152,6 +160,10 @@ class SimFiles final : public Files {
   FolderTrust TrustOfLocked(const Resolved& r) const;
   support::Status WriteBytes(const std::wstring& path, std::string_view bytes, bool append);
   void CreateParents(const std::filesystem::path& host);
+  support::Result<std::unique_ptr<FileStream>> OpenStream(const std::wstring& path,
+                                                          bool create_new);
+  // The host file the running image is mapped from.
+  std::optional<std::filesystem::path> RunningImageHost() const;
 
   std::mutex mutex_;
   std::filesystem::path root_;
@@ -162,7 +174,8 @@ class SimFiles final : public Files {
   std::map<std::wstring, bool> protected_;     // by Resolved::key
   std::function<std::wstring()> running_image_;
   std::map<std::wstring, int> image_holds_;  // by Resolved::key
-  bool image_swapped_ = false;
+  // Where the running image went when it was renamed away; empty while it is at its path.
+  std::filesystem::path image_moved_to_;
   std::map<wchar_t, std::uint64_t> free_space_;
   std::map<std::wstring, std::string> rewrites_;  // by Resolved::key
   std::map<std::wstring, FolderTrust> reclaims_;  // by Resolved::key

@@ -1,5 +1,7 @@
 // SimFiles: a file held for checking and use. While held it carries FileLock::kHeld, so
 // the sim refuses writes, renames and deletes as Windows refuses them to other programs.
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/sim/files_sim.h"
@@ -8,6 +10,7 @@ namespace platform {
 namespace fs = std::filesystem;
 using support::ErrorCode;
 using support::Fail;
+using support::Status;
 
 class SimHeldFile final : public HeldFile {
  public:
@@ -20,6 +23,7 @@ class SimHeldFile final : public HeldFile {
   SimHeldFile(const SimHeldFile&) = delete;
   SimHeldFile& operator=(const SimHeldFile&) = delete;
   const std::wstring& path() const override { return path_; }
+  const std::wstring& key() const { return key_; }
 
  private:
   SimFiles& files_;
@@ -42,6 +46,21 @@ support::Result<std::unique_ptr<HeldFile>> SimFiles::OpenHeld(const std::wstring
   if (LockOf(*r) != FileLock::kNone) return Fail(ErrorCode::kAccessDenied, path, 32);
   locks_[r->key] = FileLock::kHeld;
   return std::unique_ptr<HeldFile>(std::make_unique<SimHeldFile>(*this, path, r->key));
+}
+
+Status SimFiles::CopyHeld(const HeldFile& from, const std::wstring& to) {
+  std::string bytes;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto fault = faults_.Take(FileOp::kCopy, from.path())) return *fault;
+    const auto* held = dynamic_cast<const SimHeldFile*>(&from);
+    const auto r = Resolve(from.path());
+    // The hold lets nobody rename or replace the file, so its name still reaches it.
+    if (held == nullptr || !r || r->key != held->key()) return Fail(ErrorCode::kFailed, to, 6);
+    std::ifstream in(r->host, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return WriteNewFlushed(to, bytes);
 }
 
 }  // namespace platform

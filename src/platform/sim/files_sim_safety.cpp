@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kNotEnoughMemory = 8;
 constexpr std::uint32_t kFileExists = 80;
-constexpr std::uint32_t kFileInvalid = 1006;
 
 }  // namespace
 
@@ -105,7 +104,10 @@ Status SimFiles::WriteNewFlushed(const std::wstring& path, std::string_view byte
   if (auto fault = faults_.Take(FileOp::kWrite, path)) return *fault;
   const auto r = Resolve(path);
   std::error_code ec;
-  if (r && fs::exists(r->host, ec)) return Fail(ErrorCode::kAlreadyExists, path, kFileExists);
+  // CREATE_NEW refuses any entry of that name, a link that leads nowhere included.
+  if (r && fs::symlink_status(r->host, ec).type() != fs::file_type::not_found) {
+    return Fail(ErrorCode::kAlreadyExists, path, kFileExists);
+  }
   return WriteBytes(path, bytes, false);
 }
 
@@ -113,20 +115,18 @@ Status SimFiles::CopyRunningExecutable(const std::wstring& to) {
   const std::wstring from = running_image_ ? running_image_() : std::wstring();
   std::lock_guard lock(mutex_);
   if (auto fault = faults_.Take(FileOp::kCopy, from)) return *fault;
-  if (image_swapped_) {
-    image_swapped_ = false;
-    return Fail(ErrorCode::kFailed, from, kFileInvalid);
-  }
-  const auto src = ResolveExisting(from);
-  if (!src) return src.error();
+  const std::optional<fs::path> image = RunningImageHost();
+  if (!image) return Fail(ErrorCode::kNotFound, from, 2);
   std::string bytes;
   {
-    std::ifstream in(src->host, std::ios::binary);
+    std::ifstream in(*image, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   const auto dst = Resolve(to);
   std::error_code ec;
-  if (dst && fs::exists(dst->host, ec)) return Fail(ErrorCode::kAlreadyExists, to, kFileExists);
+  if (dst && fs::symlink_status(dst->host, ec).type() != fs::file_type::not_found) {
+    return Fail(ErrorCode::kAlreadyExists, to, kFileExists);
+  }
   return WriteBytes(to, bytes, false);
 }
 
@@ -160,11 +160,6 @@ void SimFiles::HoldImage(const std::wstring& path, bool running) {
 void SimFiles::SetRunningImage(std::function<std::wstring()> path) {
   std::lock_guard lock(mutex_);
   running_image_ = std::move(path);
-}
-
-void SimFiles::SwapRunningImage() {
-  std::lock_guard lock(mutex_);
-  image_swapped_ = true;
 }
 
 }  // namespace platform

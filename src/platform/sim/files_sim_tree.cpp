@@ -22,6 +22,7 @@ constexpr std::uint32_t kAccessDenied = 5;
 constexpr std::uint32_t kSharingViolation = 32;
 constexpr std::uint32_t kGenFailure = 31;
 constexpr std::uint32_t kInvalidName = 123;
+constexpr std::uint32_t kFileExists = 80;
 
 // Names in the order NTFS keeps them: compared without regard to case.
 bool FoldedLess(const std::wstring& a, const std::wstring& b) {
@@ -67,12 +68,26 @@ class SimFileStream final : public FileStream {
 };
 
 support::Result<std::unique_ptr<FileStream>> SimFiles::CreateStream(const std::wstring& path) {
+  return OpenStream(path, false);
+}
+
+support::Result<std::unique_ptr<FileStream>> SimFiles::CreateNewStream(const std::wstring& path) {
+  return OpenStream(path, true);
+}
+
+support::Result<std::unique_ptr<FileStream>> SimFiles::OpenStream(const std::wstring& path,
+                                                                  bool create_new) {
   std::lock_guard lock(mutex_);
   if (auto fault = faults_.Take(FileOp::kWrite, path)) return *fault;
   const auto r = Resolve(path);
   if (!r) return Fail(ErrorCode::kInvalidArgument, path, kInvalidName);
   std::error_code ec;
   if (!r->parent_is_dir) return Fail(ErrorCode::kNotFound, path, 3);
+  // CREATE_NEW refuses any entry of that name, a link included (even one that leads
+  // nowhere): nothing is written through it.
+  if (create_new && fs::symlink_status(r->host, ec).type() != fs::file_type::not_found) {
+    return Fail(ErrorCode::kAlreadyExists, path, kFileExists);
+  }
   if (fs::is_directory(r->host, ec)) return Fail(ErrorCode::kAccessDenied, path, kAccessDenied);
   if (LockOf(*r) != FileLock::kNone) return Fail(ErrorCode::kAccessDenied, path, kSharingViolation);
   return std::unique_ptr<FileStream>(std::make_unique<SimFileStream>(*this, path, r->host));
@@ -163,8 +178,13 @@ void SimFiles::SeedLink(const std::wstring& link, const std::wstring& target) {
   const auto to = Resolve(target);
   if (!from || !to) std::abort();
   CreateParents(from->host.parent_path());
-  CreateParents(to->host);
   std::error_code ec;
+  if (fs::is_regular_file(to->host, ec)) {
+    fs::create_symlink(to->host, from->host, ec);
+    if (ec) std::abort();
+    return;
+  }
+  CreateParents(to->host);
   fs::create_directory_symlink(to->host, from->host, ec);
   if (ec) std::abort();
 }

@@ -175,9 +175,19 @@ std::vector<Processes::Entry> SimProcesses::List() {
   std::lock_guard lock(mutex_);
   std::vector<Entry> entries;
   for (const auto& [id, process] : processes_) {
-    if (process.running) entries.push_back(Entry{id, 1, process.image_path});
+    if (process.running) {
+      entries.push_back(Entry{id, process.session_id, process.image_path, process.same_user});
+    }
   }
   return entries;
+}
+
+void SimProcesses::SetOwner(std::uint32_t id, bool same_user, std::uint32_t session_id) {
+  std::lock_guard lock(mutex_);
+  const auto it = processes_.find(id);
+  if (it == processes_.end()) std::abort();
+  it->second.same_user = same_user;
+  it->second.session_id = session_id;
 }
 
 support::Status SimProcesses::Terminate(std::uint32_t id, std::uint32_t exit_code) {

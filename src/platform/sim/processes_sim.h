@@ -93,6 +93,9 @@ class SimProcesses final : public Processes {
   // An app model ends its own process.
   void Exit(std::uint32_t id, std::uint32_t exit_code);
   bool IsRunning(std::uint32_t id);
+  // Makes a started process another user's, or one in another session (the user's own
+  // session is 1).
+  void SetOwner(std::uint32_t id, bool same_user, std::uint32_t session_id);
   // The command lines given to Start, in order.
   std::vector<std::wstring> started();
   // The next start fails with `code` / `win32_error` (0 picks the usual code).
@@ -123,6 +126,8 @@ class SimProcesses final : public Processes {
     std::uint32_t exit_code = 259;         // STILL_ACTIVE
     std::optional<std::uint64_t> ends_at;  // tick count of a tool's natural end
     std::function<void()> finish;
+    std::uint32_t session_id = 1;
+    bool same_user = true;
   };
   // Ends the tools whose time has come; runs their finish steps unlocked.
   void Settle();

@@ -1,6 +1,34 @@
 #include "platform/sim/shell_sim.h"
 
+#include "support/utf.h"
+
 namespace platform {
+namespace {
+
+constexpr char kShortcutMark[] = "[link]";
+
+}  // namespace
+
+std::string SimShell::ShortcutBytes(const std::wstring& target) {
+  return kShortcutMark + support::ToUtf8(target);
+}
+
+std::vector<std::wstring> SimShell::StartupFolders() { return {kUserStartup, kCommonStartup}; }
+
+support::Result<std::wstring> SimShell::LinkTarget(const std::wstring& link) {
+  auto bytes = files_.ReadAll(link);
+  if (!bytes) return bytes.error();
+  // IPersistFile::Load refuses what is no shell link.
+  if (!bytes->starts_with(kShortcutMark)) {
+    return support::Fail(support::ErrorCode::kFailed, L"IPersistFile::Load " + link, 0x80004005);
+  }
+  return support::FromUtf8(bytes->substr(sizeof(kShortcutMark) - 1));
+}
+
+support::Status SimShell::RetargetLink(const std::wstring& link, const std::wstring& target) {
+  if (auto current = LinkTarget(link); !current) return current.error();
+  return files_.WriteNew(link, ShortcutBytes(target));
+}
 
 bool SimShell::RunElevated(const std::wstring& exe_path, const std::wstring& parameters) {
   std::lock_guard lock(mutex_);

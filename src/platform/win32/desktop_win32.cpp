@@ -158,6 +158,8 @@ support::Status Win32Desktop::PostRegisteredMessage(WindowHandle window, const s
   return {};
 }
 
+void Win32Desktop::AllowAnyForeground() { ::AllowSetForegroundWindow(ASFW_ANY); }
+
 support::Result<std::wstring> Win32Desktop::AutomationName(WindowHandle window,
                                                            const std::wstring& automation_id) {
   return win32::AutomationNameOf(ToHwnd(window), automation_id);

@@ -50,6 +50,11 @@ std::wstring Win32Environment::TempFolder() {
 
 std::uint32_t Win32Environment::CurrentProcessId() { return ::GetCurrentProcessId(); }
 
+std::uint32_t Win32Environment::CurrentSessionId() {
+  DWORD session = 0;
+  return ::ProcessIdToSessionId(::GetCurrentProcessId(), &session) ? session : 0xFFFFFFFF;
+}
+
 std::wstring Win32Environment::ExecutablePath() {
   // GetModuleFileNameW cuts the path to the buffer and returns the buffer size then, so
   // grow until the result is shorter than the buffer.

@@ -56,13 +56,6 @@ bool IsReparsePoint(const UniqueHandle& handle) {
          (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
-bool SameFile(const UniqueHandle& a, const UniqueHandle& b) {
-  BY_HANDLE_FILE_INFORMATION x{}, y{};
-  return ::GetFileInformationByHandle(a.Get(), &x) && ::GetFileInformationByHandle(b.Get(), &y) &&
-         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-         x.nFileIndexLow == y.nFileIndexLow;
-}
-
 // SYSTEM, Administrators and TrustedInstaller may change what the service reads; the
 // creator-owner placeholder stands for whoever makes something inside, who must already
 // have been granted the right to.
@@ -224,20 +217,9 @@ class RestorePrivilege {
   bool adjusted_ = false;
 };
 
-std::wstring ModulePath() {
-  std::wstring buffer(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return {};
-    if (length < buffer.size()) return buffer.substr(0, length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
 // The file the running image is mapped from, opened by its current name (which follows
 // a rename, unlike the path the loader recorded at start).
-UniqueHandle OpenMappedImage() {
+UniqueHandle OpenMappedImage(DWORD access, DWORD share) {
   std::wstring name(32768, L'\0');
   const DWORD length = ::GetMappedFileNameW(::GetCurrentProcess(), ::GetModuleHandleW(nullptr),
                                             name.data(), static_cast<DWORD>(name.size()));
@@ -249,9 +231,47 @@ UniqueHandle OpenMappedImage() {
   const std::wstring openable = name.starts_with(dos_prefix)
                                     ? L"\\\\?\\" + name.substr(dos_prefix.size())
                                     : L"\\\\?\\GLOBALROOT" + name;
-  return UniqueHandle(::CreateFileW(openable.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
+  return UniqueHandle(
+      ::CreateFileW(openable.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+// Every byte of `source` from its start into the new file `to` (CREATE_NEW, flushed).
+Status CopyHandleInto(HANDLE source, const std::wstring& from, const std::wstring& to) {
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(source, start, nullptr, FILE_BEGIN)) {
+    return LastError(L"SetFilePointerEx " + from);
+  }
+  // A name nobody else made: an entry already there, a link included, is refused.
+  const UniqueHandle target(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!target) return LastError(L"CreateFileW " + to);
+  std::string buffer(kCopySlice, '\0');
+  for (;;) {
+    DWORD read = 0;
+    if (!::ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+      return LastError(L"ReadFile " + from);
+    }
+    if (read == 0) break;
+    DWORD written = 0;
+    if (!::WriteFile(target.Get(), buffer.data(), read, &written, nullptr) || written != read) {
+      return LastError(L"WriteFile " + to);
+    }
+  }
+  if (!::FlushFileBuffers(target.Get())) return LastError(L"FlushFileBuffers " + to);
+  return {};
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+support::Result<FileIdentity> IdentityOfHandle(HANDLE handle, const std::wstring& what) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) {
+    return LastError(L"GetFileInformationByHandle " + what);
+  }
+  return IdentityOf(info);
 }
 
 }  // namespace
@@ -302,37 +322,32 @@ Status Win32Files::ProtectDirectory(const std::wstring& path) {
 }
 
 Status Win32Files::CopyRunningExecutable(const std::wstring& to) {
-  // Step 1: hold the source so nobody can write, rename or delete it while we copy.
-  const std::wstring from = ModulePath();
-  const UniqueHandle source(::CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!source) return LastError(L"CreateFileW " + from);
-  // Step 2: the held file must be the image that runs: the loader's path may by now name
-  // a file someone put there after renaming ours away.
-  const UniqueHandle image = OpenMappedImage();
-  if (!image) return LastError(L"GetMappedFileNameW " + from);
-  if (!SameFile(source, image)) {
-    return Fail(ErrorCode::kFailed, from + L" is not the running image", ERROR_FILE_INVALID);
-  }
-  // Step 3: from the held handle into a name nobody else made.
-  const UniqueHandle target(::CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!target) return LastError(L"CreateFileW " + to);
-  std::string buffer(kCopySlice, '\0');
-  for (;;) {
-    DWORD read = 0;
-    if (!::ReadFile(source.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &read,
-                    nullptr)) {
-      return LastError(L"ReadFile " + from);
-    }
-    if (read == 0) break;
-    DWORD written = 0;
-    if (!::WriteFile(target.Get(), buffer.data(), read, &written, nullptr) || written != read) {
-      return LastError(L"WriteFile " + to);
-    }
-  }
-  if (!::FlushFileBuffers(target.Get())) return LastError(L"FlushFileBuffers " + to);
-  return {};
+  // The file the image is mapped from, by its current name: held without write or delete
+  // sharing for the whole copy, so what is copied is what runs.
+  const UniqueHandle image = OpenMappedImage(GENERIC_READ, FILE_SHARE_READ);
+  if (!image) return LastError(L"GetMappedFileNameW");
+  return CopyHandleInto(image.Get(), L"the running image", to);
+}
+
+Status Win32Files::CopyHeld(const HeldFile& from, const std::wstring& to) {
+  const auto* held = dynamic_cast<const Win32HeldFile*>(&from);
+  if (held == nullptr) return Fail(ErrorCode::kInvalidArgument, from.path(), ERROR_INVALID_HANDLE);
+  return CopyHandleInto(held->handle(), from.path(), to);
+}
+
+support::Result<FileIdentity> Win32Files::Identity(const std::wstring& path) {
+  const UniqueHandle file(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file) return LastError(L"CreateFileW " + path);
+  return IdentityOfHandle(file.Get(), path);
+}
+
+support::Result<FileIdentity> Win32Files::RunningImageIdentity() {
+  const UniqueHandle image =
+      OpenMappedImage(FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  if (!image) return LastError(L"GetMappedFileNameW");
+  return IdentityOfHandle(image.Get(), L"the running image");
 }
 
 }  // namespace platform

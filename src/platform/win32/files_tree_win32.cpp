@@ -92,11 +92,24 @@ bool FoldedLess(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
-support::Result<std::unique_ptr<FileStream>> Win32Files::CreateStream(const std::wstring& path) {
+namespace {
+
+support::Result<std::unique_ptr<FileStream>> OpenStream(const std::wstring& path,
+                                                        DWORD disposition) {
   UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                  disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return LastError(L"CreateFileW " + path);
   return std::unique_ptr<FileStream>(std::make_unique<Win32FileStream>(std::move(file), path));
+}
+
+}  // namespace
+
+support::Result<std::unique_ptr<FileStream>> Win32Files::CreateStream(const std::wstring& path) {
+  return OpenStream(path, CREATE_ALWAYS);
+}
+
+support::Result<std::unique_ptr<FileStream>> Win32Files::CreateNewStream(const std::wstring& path) {
+  return OpenStream(path, CREATE_NEW);
 }
 
 support::Result<std::uint64_t> Win32Files::FreeSpace(const std::wstring& folder) {

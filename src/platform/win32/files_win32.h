@@ -51,6 +51,10 @@ class Win32Files final : public Files {
   support::Result<FileVersion> ReadFileVersion(const std::wstring& path) override;
   support::Result<std::unique_ptr<HeldFile>> OpenHeld(const std::wstring& path) override;
   support::Result<std::unique_ptr<FileStream>> CreateStream(const std::wstring& path) override;
+  support::Result<std::unique_ptr<FileStream>> CreateNewStream(const std::wstring& path) override;
+  support::Status CopyHeld(const HeldFile& from, const std::wstring& to) override;
+  support::Result<FileIdentity> Identity(const std::wstring& path) override;
+  support::Result<FileIdentity> RunningImageIdentity() override;
   support::Result<std::uint64_t> FreeSpace(const std::wstring& folder) override;
   support::Result<std::uint64_t> FileSize(const std::wstring& path) override;
   support::Result<std::string> ReadBytes(const std::wstring& path, std::uint64_t offset,

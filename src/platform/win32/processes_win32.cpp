@@ -4,6 +4,8 @@
 // After <windows.h>, which they need.
 #include <tlhelp32.h>
 
+#include <vector>
+
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/win32_error.h"
 
@@ -52,6 +54,26 @@ support::PortError OpenFailure() {
     return support::Fail(support::ErrorCode::kNotFound, L"OpenProcess", code);
   }
   return win32::FromWin32(code, L"OpenProcess");
+}
+
+// The user SID of a process's token; empty when the token cannot be read.
+std::vector<BYTE> TokenUserOf(HANDLE process) {
+  HANDLE raw = nullptr;
+  if (!::OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
+  const UniqueHandle token(raw);
+  DWORD size = 0;
+  ::GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  if (size == 0 || !::GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) {
+    return {};
+  }
+  return buffer;
+}
+
+bool SameUser(const std::vector<BYTE>& a, const std::vector<BYTE>& b) {
+  if (a.empty() || b.empty()) return false;
+  return ::EqualSid(reinterpret_cast<const TOKEN_USER*>(a.data())->User.Sid,
+                    reinterpret_cast<const TOKEN_USER*>(b.data())->User.Sid) != FALSE;
 }
 
 }  // namespace
@@ -121,6 +143,7 @@ std::vector<Processes::Entry> Win32Processes::List() {
   std::vector<Entry> entries;
   const UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot) return entries;
+  const std::vector<BYTE> self = TokenUserOf(::GetCurrentProcess());
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
@@ -136,6 +159,7 @@ std::vector<Processes::Entry> Win32Processes::List() {
     if (process && ::QueryFullProcessImageNameW(process.Get(), 0, path, &size)) {
       e.image_path.assign(path, size);
     }
+    if (process) e.same_user = SameUser(TokenUserOf(process.Get()), self);
     entries.push_back(std::move(e));
   }
   return entries;

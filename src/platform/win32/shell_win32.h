@@ -12,6 +12,9 @@ class Win32Shell final : public Shell {
                                                     const std::wstring& parameters) override;
   void ShowMessage(const std::wstring& caption, const std::wstring& text,
                    MessageIcon icon) override;
+  std::vector<std::wstring> StartupFolders() override;
+  support::Result<std::wstring> LinkTarget(const std::wstring& link) override;
+  support::Status RetargetLink(const std::wstring& link, const std::wstring& target) override;
 };
 
 }  // namespace platform

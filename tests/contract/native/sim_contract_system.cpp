@@ -93,6 +93,10 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
   return true;
 }
 
+bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
+  return Machine().files.WriteNew(link, platform::SimShell::ShortcutBytes(target)).ok();
+}
+
 std::optional<std::uint16_t> LoopbackHttpPort() {
   static const bool served = [] {
     ServeLoopback(Machine().network, L"http://127.0.0.1:" + std::to_wstring(kLoopbackPort));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contract/contract_system.h"
+#include "contract/windows/save_shortcut.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/win32/win32_system.h"
@@ -102,6 +103,10 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
       SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
   const DWORD attributes = ::GetFileAttributesW(link.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool MakeShortcut(const std::wstring& link, const std::wstring& target) {
+  return SaveShortcut(link, target);
 }
 
 std::wstring NewScratchFolder() {

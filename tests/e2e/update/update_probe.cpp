@@ -7,23 +7,32 @@
 //   update_probe CA.der [HOST]
 //   update_probe --service-command LINE
 //   update_probe --short-name PATH
+//   update_probe --shortcut NAME TARGET
+//   update_probe --shortcut-target NAME
+//   update_probe --hold PATH MS
 //
 // CA.der is the loopback server's throw-away authority; it goes into the machine's root
 // store, which under Wine is the test's disposable prefix. HOST (default "localhost")
 // stands for both the web and the download host. The second form points the
 // "Veltrane" service at another command line, as an install from another folder left it
 // (Wine's sc.exe cannot). The third prints PATH's short (8.3) form, a name to start the
-// installed copy by. Never built into the program.
+// installed copy by. The fourth saves a shortcut NAME to TARGET in the user's Startup
+// folder, the fifth prints where that shortcut points, and the sixth holds PATH open for
+// reading without delete sharing for MS milliseconds, as a reader of a leftover would.
+// Never built into the program.
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <wincrypt.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "app/product.h"
+#include "contract/windows/save_shortcut.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 #include "platform/system.h"
 #include "platform/win32/win32_system.h"
 #include "support/utf.h"
@@ -67,12 +76,36 @@ bool PointService(const std::wstring& command_line) {
   return changed;
 }
 
+std::wstring StartupShortcut(const std::wstring& name) {
+  const auto folders = platform::Sys().shell.StartupFolders();
+  return folders.empty() ? std::wstring() : folders.front() + L"\\" + name;
+}
+
+bool Hold(const std::wstring& path, DWORD ms) {
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  Say(L"held");
+  ::Sleep(ms);
+  ::CloseHandle(file);
+  return true;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   platform::InstallSystem(&platform::Win32System());
   if (argc == 3 && std::wstring(argv[1]) == L"--service-command")
     return PointService(argv[2]) ? 0 : 1;
+  if (argc == 4 && std::wstring(argv[1]) == L"--shortcut")
+    return contract::SaveShortcut(StartupShortcut(argv[2]), argv[3]) ? 0 : 1;
+  if (argc == 3 && std::wstring(argv[1]) == L"--shortcut-target") {
+    const auto target = platform::Sys().shell.LinkTarget(StartupShortcut(argv[2]));
+    Say(target ? *target : L"<none>");
+    return target ? 0 : 1;
+  }
+  if (argc == 4 && std::wstring(argv[1]) == L"--hold")
+    return Hold(argv[2], static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10))) ? 0 : 1;
   if (argc == 3 && std::wstring(argv[1]) == L"--short-name") {
     wchar_t short_name[MAX_PATH] = {};
     if (::GetShortPathNameW(argv[2], short_name, MAX_PATH) == 0) return 1;

@@ -315,6 +315,29 @@ TEST(GuiAppCore, CloseWithAndWithoutTrayIconAndWithStepsRunning) {
   }
 }
 
+// "Veltrane.Replace" ends the window only while no step runs; it never asks (a posted
+// message may come from any program that can reach the window) and never ends a step.
+TEST(GuiAppCore, ReplaceRequestNeverEndsARunningStep) {
+  struct Row {
+    const char* name;
+    bool running;
+    std::wstring expected;
+  };
+  const Row rows[] = {
+      {"idle: ends", false, kEnded},
+      {"a step runs: stays", true, L""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Core c(Answered());
+    c.Started();
+    if (r.running) c.RunStep();
+    c.host.log.clear();
+    c.core.OnReplaceRequest();
+    EXPECT_EQ(c.host.log, r.expected);
+  }
+}
+
 TEST(GuiAppCore, TrayMenuLabelsAndCommands) {
   struct Row {
     const char* name;

@@ -88,6 +88,30 @@ TEST_F(InstallTest, RunningFromTheInstalledCopySkipsTheCopy) {
   EXPECT_FALSE(Contains(Out(), L"Copying executable"));
 }
 
+// Installed from the image that runs: a file put at the started path after a rename is
+// never what the service runs. An older copy that still runs is moved aside.
+TEST_F(InstallTest, TheRunningImageIsInstalledWhateverNowLiesAtItsPath) {
+  machine_.files.Seed(kInstalledExe, "MZ older");
+  machine_.files.SetLock(kInstalledExe, platform::FileLock::kInUse);
+  machine_.files.SwapRunningImage("MZ planted");
+  ASSERT_TRUE(InstallTimerService(5070, true));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalledExe), "MZ downloaded");
+  EXPECT_EQ(*machine_.files.ReadAll(std::wstring(kInstalledExe) + L".old"), "MZ older");
+}
+
+// The installed copy reached through a folder link is the installed copy: it is not
+// copied over itself.
+TEST_F(InstallTest, TheInstalledCopyStartedThroughALinkIsNotCopied) {
+  machine_.files.Seed(kInstalledExe, "MZ installed");
+  machine_.files.SeedLink(L"C:\\Users\\me\\Linked", L"C:\\Program Files\\Veltrane");
+  machine_.environment.SetExecutablePath(L"C:\\Users\\me\\Linked\\Veltrane.exe");
+  ASSERT_TRUE(InstallTimerService(5070, true));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalledExe), "MZ installed");
+  EXPECT_FALSE(Contains(Out(), L"Copying executable"));
+  EXPECT_EQ(machine_.services.Find(kServiceName)->config.binary_path,
+            L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+}
+
 TEST_F(InstallTest, TheGlobalFlagRecordIsMadeOnceAndOnlyChangedWhenNeeded) {
   struct Case {
     const char* name;
@@ -227,15 +251,14 @@ TEST_F(InstallTest, EachFailureStopsTheInstallWithItsMessage) {
     bool service_created;
   };
   const Case kCases[] = {
-      {"the old copy is locked",
+      {"the old copy is open without sharing",
        [](platform::SimMachine& m) {
          m.files.Seed(kInstalledExe, "MZ old");
-         m.files.SetLock(kInstalledExe, platform::FileLock::kInUse);
+         m.files.SetLock(kInstalledExe, platform::FileLock::kExclusive);
        },
-       L"CopyFile failed (error 5). Is the old service still running?\n", false, false},
-      {"the file at the running exe's path is no longer the image that runs",
-       [](platform::SimMachine& m) { m.files.SwapRunningImage(); },
-       L"CopyFile failed (error 1006). Is the old service still running?\n", false, false},
+       L"Could not move the current executable aside (error 32). Is the old service still "
+       L"running?\n",
+       false, false},
       {"the previous service does not stop",
        [](platform::SimMachine& m) {
          m.services.Seed(kServiceName, {L"Veltrane", L"\"C:\\x\\Veltrane.exe\" --service"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "service/service_control.h"
 #include "unit/app/sim_fixture.h"
 #include "unit/update/release_image.h"
 
@@ -14,12 +15,34 @@ using platform::SimHttpResponse;
 constexpr wchar_t kInstalled[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
 constexpr wchar_t kRunning[] = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
 constexpr wchar_t kDownload[] = L"C:\\Users\\Player\\AppData\\Local\\Temp\\Veltrane-update.exe";
+constexpr wchar_t kDataFolder[] = L"C:\\ProgramData\\Veltrane";
 
 const std::string kPayload = ReleaseImage(128, 0x8664, "PE\0\0", {2, 10, 2, 0});
 const std::string kOldBytes = platform::SimFiles::VersionedBytes({2, 10, 1, 0});
 const std::string kNewerBytes = platform::SimFiles::VersionedBytes({2, 11, 0, 0});
 
-class ApplyUpdateTest : public SimMachineTest {};
+class ApplyUpdateTest : public SimMachineTest {
+ protected:
+  // The run folder of the update in the data folder; empty when there is none.
+  std::wstring RunFolder() {
+    const auto entries = machine_.files.ListEntries(kDataFolder);
+    if (!entries) return L"";
+    for (const auto& entry : *entries) {
+      if (entry.name.starts_with(L"update-")) return std::wstring(kDataFolder) + L"\\" + entry.name;
+    }
+    return L"";
+  }
+  void SeedRelease() {
+    machine_.network.Serve(kTestFileUrl, SimHttpResponse::Ok(kPayload));
+    machine_.network.Serve(L"https://updates.test/api/veltrane/downloads",
+                           SimHttpResponse::Ok("{}"));
+  }
+  int Apply(std::wstring& error) {
+    std::atomic<bool> cancel{false};
+    return update::ApplyAppUpdate(kTestHosts, {L"2.10.2", L"", kTestFileUrl, kX64Hash, 165}, {},
+                                  cancel, error);
+  }
+};
 
 TEST_F(ApplyUpdateTest, OutcomeTable) {
   struct Case {
@@ -92,7 +115,8 @@ TEST_F(ApplyUpdateTest, VerifiedDownloadCannotBeSwappedBeforeItIsCopied) {
     // Another program tries to put its own file where the verified one lies.
     if (text.starts_with(L"Replacing")) {
       swapped = machine_.files
-                    .MoveReplace(L"C:\\Users\\Player\\AppData\\Local\\Temp\\evil.exe", kDownload)
+                    .MoveReplace(L"C:\\Users\\Player\\AppData\\Local\\Temp\\evil.exe",
+                                 RunFolder() + L"\\Veltrane-update.exe")
                     .ok();
     }
   };
@@ -103,6 +127,47 @@ TEST_F(ApplyUpdateTest, VerifiedDownloadCannotBeSwappedBeforeItIsCopied) {
   EXPECT_EQ(*machine_.files.ReadAll(kInstalled), kPayload);
   EXPECT_EQ(*machine_.files.ReadAll(kRunning), kPayload);
   EXPECT_NE(Log().find(L"The download counter could not be updated."), std::wstring::npos);
+}
+
+// The download goes to a fresh folder only administrators can write in, never to the
+// user's temporary folder: a link the user left there at the download's old name (to a
+// system file) is neither followed nor removed, and nothing is written there.
+TEST_F(ApplyUpdateTest, TheUsersTemporaryFolderIsNeverWritten) {
+  constexpr wchar_t kSystemFile[] = L"C:\\Windows\\system32\\drivers\\etc\\hosts";
+  machine_.files.Seed(kInstalled, kOldBytes);
+  machine_.files.Seed(kRunning, kOldBytes);
+  machine_.files.Seed(kSystemFile, "127.0.0.1 localhost");
+  machine_.files.SeedLink(kDownload, kSystemFile);
+  SeedRelease();
+  std::wstring error;
+  EXPECT_EQ(Apply(error), 0) << support::ToUtf8(error);
+  EXPECT_EQ(*machine_.files.ReadAll(kSystemFile), "127.0.0.1 localhost");
+  // The link is still there and still leads to the system file.
+  EXPECT_EQ(*machine_.files.ReadAll(kDownload), "127.0.0.1 localhost");
+  const auto temp = machine_.files.ListEntries(L"C:\\Users\\Player\\AppData\\Local\\Temp");
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(temp->size(), 1u);
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), kPayload);
+  EXPECT_EQ(RunFolder(), L"");  // removed after use
+}
+
+// When "Veltrane" stops but "Quantick" does not, nothing is replaced and "Veltrane" runs
+// again before the failure is reported.
+TEST_F(ApplyUpdateTest, AServiceThatWillNotStopLeavesTheOtherRunning) {
+  machine_.files.Seed(kInstalled, kOldBytes);
+  machine_.files.Seed(kRunning, kOldBytes);
+  machine_.services.Seed(L"Veltrane",
+                         {L"Veltrane", L"\"" + std::wstring(kInstalled) + L"\" --service"},
+                         platform::ServiceRunState::kRunning);
+  machine_.services.Seed(L"Quantick", {L"Quantick", L"\"C:\\Old\\Quantick.exe\" --service"},
+                         platform::ServiceRunState::kRunning);
+  machine_.services.SetStopHangs(L"Quantick", true);
+  SeedRelease();
+  std::wstring error;
+  EXPECT_EQ(Apply(error), 1);
+  EXPECT_EQ(error, L"The Veltrane service did not stop, so its copy could not be replaced.");
+  EXPECT_TRUE(IsServiceRunning(L"Veltrane"));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), kOldBytes);
 }
 
 }  // namespace

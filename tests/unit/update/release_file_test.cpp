@@ -42,8 +42,8 @@ TEST(ReleaseFile, CheckTable) {
     const std::wstring path = L"C:\\Program Files\\Veltrane\\Update\\Veltrane.exe";
     files.Seed(path, c.bytes);
     EXPECT_EQ(update::CheckReleaseFile(files, path, L"2.10.2"), c.error) << c.name;
-    // A refused download is gone; an accepted one stays for the replacement.
-    EXPECT_EQ(files.Exists(path), std::wstring(c.error).empty()) << c.name;
+    // Checking reads only: the download's holder decides what becomes of it.
+    EXPECT_TRUE(files.Exists(path)) << c.name;
   }
   platform::SimFiles files;
   EXPECT_EQ(update::CheckReleaseFile(files, L"C:\\missing.exe", L"2.10.2"),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "service/service_control.h"
 #include "unit/app/sim_fixture.h"
 
 namespace {
@@ -104,16 +105,17 @@ TEST_F(TakeOverTest, DecisionTable) {
        L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --x",
        L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service",
        L"Installed this Veltrane over the previous copy."},
-      {"locked installed copy keeps startup here",
+      // Startup never names a file outside the install folder: it stays as it was.
+      {"locked installed copy leaves startup as it was",
        {2, 10, 2, 0},
        {2, 10, 1, 0},
        nullptr,
        true,
        true,
        nullptr,
-       L"\"C:\\Users\\Player\\Downloads\\Veltrane.exe\" --service",
-       L"Could not replace the installed copy. Startup will keep using this file. Could not "
-       L"move the current executable aside (error 5)."},
+       L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service",
+       L"Could not replace the installed copy. Startup stays as it was. Could not move the "
+       L"current executable aside (error 5)."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -201,6 +203,179 @@ TEST_F(TakeOverTest, StubbornOlderCopyIsEndedOrLeft) {
   EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
   EXPECT_EQ(*machine_.files.ReadAll(kInstalled), SimFiles::VersionedBytes({2, 10, 2, 0}));
   EXPECT_NE(Log().find(L"Closed the older Veltrane"), std::wstring::npos);
+}
+
+// The hand-off installs the image this process runs, never what a path names later: a
+// program that renames the started file and puts its own at the name gets nothing in.
+TEST_F(TakeOverTest, ImageSwappedAfterTheStartIsNeverInstalled) {
+  RegisterGui(false);
+  SeedService(kInstalled);
+  SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
+  const std::string planted = "MZ planted " + SimFiles::VersionedBytes({2, 10, 2, 0});
+  machine_.files.SwapRunningImage(planted);
+  EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), SimFiles::VersionedBytes({2, 10, 2, 0}));
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+}
+
+// A reader that holds the previous leftover open without delete sharing blocks nothing:
+// the old copy takes a fresh name and the service keeps the installed path.
+TEST_F(TakeOverTest, HeldLeftoverNeitherBlocksTheInstallNorMovesTheService) {
+  RegisterGui(false);
+  SeedService(kInstalled);
+  machine_.files.Seed(std::wstring(kInstalled) + L".old", "earlier");
+  machine_.files.SetLock(std::wstring(kInstalled) + L".old", platform::FileLock::kHeld);
+  SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
+  EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), SimFiles::VersionedBytes({2, 10, 2, 0}));
+  EXPECT_EQ(*machine_.files.ReadAll(std::wstring(kInstalled) + L".2.old"),
+            SimFiles::VersionedBytes({2, 10, 1, 0}));
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+  EXPECT_NE(Log().find(L"Installed this Veltrane over the previous copy."), std::wstring::npos);
+}
+
+// The installed copy started through a folder link is the installed copy: nothing is
+// copied over itself, and startup keeps the installed path, not the link's.
+TEST_F(TakeOverTest, InstalledCopyStartedThroughAFolderLinkIsTheInstalledCopy) {
+  constexpr wchar_t kThroughLink[] = L"C:\\Users\\Player\\Linked\\Veltrane.exe";
+  machine_.files.Seed(kInstalled, SimFiles::VersionedBytes({2, 10, 1, 0}));
+  machine_.files.SeedLink(L"C:\\Users\\Player\\Linked", L"C:\\Program Files\\Veltrane");
+  machine_.environment.SetExecutablePath(kThroughLink);
+  SeedService(kInstalled);
+  EXPECT_TRUE(update::TakeOverFromOtherCopies(L""));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), SimFiles::VersionedBytes({2, 10, 1, 0}));
+  EXPECT_FALSE(machine_.files.Exists(std::wstring(kInstalled) + L".old"));
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+  EXPECT_TRUE(machine_.processes.started().empty());
+}
+
+// Only processes of this user and session whose image is the installed copy or this one
+// are copies: anything else is never shown, asked to close, ended or handed over to.
+TEST_F(TakeOverTest, ForeignProgramsAreNoCopies) {
+  struct Case {
+    const char* name;
+    const wchar_t* image;
+    FileVersion version;  // of a file seeded at `image` (none for the installed copy)
+    bool same_user;
+    std::uint32_t session;
+  };
+  const Case kCases[] = {
+      {"a newer program merely named like one",
+       L"C:\\Users\\Player\\veltrane-x.exe",
+       {9, 0, 0, 0},
+       true,
+       1},
+      {"an older program merely named like one",
+       L"C:\\Users\\Player\\veltrane-y.exe",
+       {1, 0, 0, 0},
+       true,
+       1},
+      {"the installed copy run by another user", kInstalled, {}, false, 1},
+      {"the installed copy in another session", kInstalled, {}, true, 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem scoped(machine.system());
+    std::vector<std::wstring> received;
+    machine.processes.RegisterApp(c.image, [&](std::uint32_t id, const std::wstring&) {
+      platform::SimDesktop::Window window;
+      window.process_id = id;
+      const auto handle = machine.desktop.AddWindow(window);
+      machine.desktop.SetHandler(handle, [&received, &machine, id](const auto& message) {
+        received.push_back(message.name);
+        machine.processes.Exit(id, 0);
+      });
+    });
+    machine.files.Seed(kInstalled, SimFiles::VersionedBytes({2, 10, 1, 0}));
+    if (c.image != std::wstring(kInstalled))
+      machine.files.Seed(c.image, SimFiles::VersionedBytes(c.version));
+    machine.environment.SetExecutablePath(kInstalled);
+    const auto id = machine.processes.Start(L"\"" + std::wstring(c.image) + L"\"", L"", false);
+    ASSERT_TRUE(id);
+    machine.processes.SetOwner(*id, c.same_user, c.session);
+    EXPECT_TRUE(update::TakeOverFromOtherCopies(L""));
+    EXPECT_TRUE(received.empty());
+    EXPECT_TRUE(machine.processes.IsRunning(*id));
+    EXPECT_EQ(machine.processes.started().size(), 1u);
+  }
+}
+
+// The service's command line and the machine's Run value hand over only to the installed
+// copy: a newer file they name elsewhere is never started.
+TEST_F(TakeOverTest, NewerFilesNamedOutsideTheInstallFolderAreNoSource) {
+  constexpr wchar_t kElsewhere[] = L"C:\\Users\\Public\\Veltrane.exe";
+  machine_.files.Seed(kInstalled, SimFiles::VersionedBytes({2, 10, 1, 0}));
+  machine_.files.Seed(kElsewhere, SimFiles::VersionedBytes({9, 0, 0, 0}));
+  machine_.environment.SetExecutablePath(kInstalled);
+  SeedService(kElsewhere);
+  ASSERT_TRUE(machine_.registry
+                  .WriteString({platform::Hive::kLocalMachine, kRunKey, L"Veltrane"},
+                               L"\"C:\\Users\\Public\\Veltrane.exe\"")
+                  .ok());
+  EXPECT_TRUE(update::TakeOverFromOtherCopies(L""));
+  EXPECT_TRUE(machine_.processes.started().empty());
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+}
+
+// Every startup entry that starts an older copy is pointed at the installed one: the Run
+// values (the machine's in both views), the shortcuts of both Startup folders, the
+// sign-in entry the user asked for, and the guard task.
+TEST_F(TakeOverTest, EveryStartupEntryLaunchesTheInstalledCopy) {
+  using platform::SimShell;
+  constexpr wchar_t kOlder[] = L"C:\\Users\\Player\\Old\\Veltrane.exe";
+  constexpr wchar_t kQuoted[] = L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\"";
+  const std::wstring user_link = std::wstring(SimShell::kUserStartup) + L"\\Veltrane.lnk";
+  const std::wstring common_link = std::wstring(SimShell::kCommonStartup) + L"\\Tray.lnk";
+  const std::wstring other_link = std::wstring(SimShell::kUserStartup) + L"\\Notes.lnk";
+  machine_.files.Seed(kOlder, SimFiles::VersionedBytes({2, 9, 0, 0}));
+  machine_.files.Seed(user_link, SimShell::ShortcutBytes(kOlder));
+  machine_.files.Seed(common_link, SimShell::ShortcutBytes(kOlder));
+  machine_.files.Seed(other_link, SimShell::ShortcutBytes(L"C:\\Windows\\notepad.exe"));
+  const platform::RegPath values[] = {
+      {platform::Hive::kCurrentUser, kRunKey, L"Veltrane"},
+      {platform::Hive::kLocalMachine, kRunKey, L"Veltrane"},
+      {platform::Hive::kLocalMachine,
+       L"Software\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run", L"Veltrane"}};
+  for (const auto& value : values) {
+    ASSERT_TRUE(
+        machine_.registry.WriteString(value, L"\"" + std::wstring(kOlder) + L"\" --tray").ok());
+  }
+  machine_.task_scheduler.Seed(L"Veltrane Guard", L"<Task>older</Task>");
+  RegisterGui(false);
+  SeedService(kOlder);
+  SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
+  EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
+  for (const auto& value : values) EXPECT_EQ(*machine_.registry.ReadString(value), kQuoted);
+  EXPECT_EQ(*machine_.shell.LinkTarget(user_link), L"C:\\Program Files\\Veltrane\\Veltrane.exe");
+  EXPECT_EQ(*machine_.shell.LinkTarget(common_link), L"C:\\Program Files\\Veltrane\\Veltrane.exe");
+  EXPECT_EQ(*machine_.shell.LinkTarget(other_link), L"C:\\Windows\\notepad.exe");
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+  EXPECT_NE(machine_.task_scheduler.Xml(L"Veltrane Guard")
+                ->find(L"C:\\Program Files\\Veltrane\\Veltrane.exe"),
+            std::wstring::npos);
+  const std::wstring log = Log();
+  EXPECT_NE(log.find(L"Startup now launches C:\\Program Files\\Veltrane\\Veltrane.exe."),
+            std::wstring::npos);
+  EXPECT_NE(log.find(L"A startup shortcut now launches C:\\Program Files\\Veltrane\\Veltrane.exe."),
+            std::wstring::npos);
+}
+
+// When "Veltrane" stops but the legacy "Quantick" does not, the install is given up and
+// "Veltrane" runs again, on the copy it ran before.
+TEST_F(TakeOverTest, AServiceThatWillNotStopLeavesTheOtherRunning) {
+  RegisterGui(false);
+  SeedService(kInstalled);
+  machine_.services.Seed(L"Quantick", {L"Quantick", L"\"C:\\Old\\Quantick.exe\" --service"},
+                         platform::ServiceRunState::kRunning);
+  machine_.services.SetStopHangs(L"Quantick", true);
+  SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
+  EXPECT_TRUE(update::TakeOverFromOtherCopies(L""));
+  EXPECT_TRUE(IsServiceRunning(L"Veltrane"));
+  EXPECT_EQ(*machine_.files.ReadAll(kInstalled), SimFiles::VersionedBytes({2, 10, 1, 0}));
+  EXPECT_EQ(ServicePath(), L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --service");
+  EXPECT_NE(Log().find(L"Could not replace the installed copy. Startup stays as it was."),
+            std::wstring::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/utf.h"
 #include "update/product_version.h"
 
 namespace {
@@ -38,6 +39,27 @@ TEST(ProductVersion, TextTable) {
   }
   EXPECT_LT(*update::ParseProductVersion(L"2.10.1"), *update::ParseProductVersion(L"2.10.2"));
   EXPECT_LT(*update::ParseProductVersion(L"2.9.9"), *update::ParseProductVersion(L"2.10"));
+}
+
+TEST(UpdateAddress, ListAddressTable) {
+  const update::UpdateEndpoints hosts{L"example.test", L"dl.example.test"};
+  struct Case {
+    const wchar_t* url;
+    const wchar_t* error;
+  };
+  const Case kCases[] = {
+      {L"https://example.test/veltrane/latest.json?current=2.10.1", L""},
+      {L"https://www.example.test:443/veltrane/latest.json", L""},
+      {L"https://example.test:8443/veltrane/latest.json",
+       L"The update address is not on port 443."},
+      {L"https://www.example.test:80/veltrane/latest.json",
+       L"The update address is not on port 443."},
+      {L"http://example.test/veltrane/latest.json", L"The update address is not https."},
+      {L"https://evil.test/veltrane/latest.json", L"The update address is not on example.test."},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(update::CheckUpdateAddress(hosts, c.url), c.error) << support::ToUtf8(c.url);
+  }
 }
 
 TEST(UpdateAddress, DownloadAddressTable) {

@@ -174,7 +174,7 @@ TEST_F(UpdateCheckTest, DownloadTable) {
     }
     std::wstring error;
     const bool ok = update::DownloadVerifiedUpdate(kHosts, Release(c.hash, c.list_size), kTarget,
-                                                   {}, nullptr, error);
+                                                   {}, nullptr, error) != nullptr;
     EXPECT_EQ(ok, std::wstring(c.error).empty());
     EXPECT_EQ(error, c.error);
     const auto stored = machine.files.ReadAll(kTarget);
@@ -212,7 +212,8 @@ TEST_F(UpdateCheckTest, RefusedBeforeAnyRequest) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::wstring error;
-    EXPECT_FALSE(update::DownloadVerifiedUpdate(kHosts, c.release, kTarget, {}, nullptr, error));
+    EXPECT_EQ(update::DownloadVerifiedUpdate(kHosts, c.release, kTarget, {}, nullptr, error),
+              nullptr);
     EXPECT_EQ(error, c.error);
   }
   EXPECT_TRUE(machine_.network.log().empty());
@@ -228,8 +229,8 @@ TEST_F(UpdateCheckTest, RedirectHopsAreCapped) {
                                                            std::to_wstring(hop + 1) + L".exe"));
   }
   std::wstring error;
-  EXPECT_FALSE(
-      update::DownloadVerifiedUpdate(kHosts, Release(kX64Hash), kTarget, {}, nullptr, error));
+  EXPECT_EQ(update::DownloadVerifiedUpdate(kHosts, Release(kX64Hash), kTarget, {}, nullptr, error),
+            nullptr);
   EXPECT_EQ(error, L"The download was redirected away from files.updates.test.");
   EXPECT_EQ(machine_.network.log().size(), 6u);
 }
@@ -241,18 +242,21 @@ TEST_F(UpdateCheckTest, BrokenOrStoppedDownloadLeavesNothing) {
   machine_.network.Serve(kFileUrl, broken);
   std::wstring error;
   std::vector<std::uint64_t> seen;
-  EXPECT_FALSE(update::DownloadVerifiedUpdate(
-      kHosts, Release(kX64Hash), kTarget,
-      [&](std::uint64_t received, std::uint64_t total) { seen.push_back(received * 1000 + total); },
-      nullptr, error));
+  EXPECT_EQ(update::DownloadVerifiedUpdate(
+                kHosts, Release(kX64Hash), kTarget,
+                [&](std::uint64_t received, std::uint64_t total) {
+                  seen.push_back(received * 1000 + total);
+                },
+                nullptr, error),
+            nullptr);
   EXPECT_EQ(error, L"The download stopped early.");
   EXPECT_EQ(seen, (std::vector<std::uint64_t>{50165, 100165}));
   EXPECT_FALSE(machine_.files.Exists(kTarget));
 
   machine_.network.Serve(kFileUrl, SimHttpResponse::Ok(kX64));
   std::atomic<bool> cancel{true};
-  EXPECT_FALSE(
-      update::DownloadVerifiedUpdate(kHosts, Release(kX64Hash), kTarget, {}, &cancel, error));
+  EXPECT_EQ(update::DownloadVerifiedUpdate(kHosts, Release(kX64Hash), kTarget, {}, &cancel, error),
+            nullptr);
   EXPECT_EQ(error, L"Stopped.");
   EXPECT_EQ(machine_.network.log().size(), 1u);
 }
