@@ -187,9 +187,9 @@ int main(int argc, char** argv) {
           continue;
         }
         if (detail) {
-          std::printf("  %s seed %d %ls: selected %u (true %.4f), ideal %u (%.4f)\n", kind.name,
-                      s, FidelityName(f), run.selected, truth.score.at(run.selected),
-                      truth.ideal, truth.idealScore);
+          std::printf("  %s seed %d %ls: selected %u (true %.4f), ideal %u (%.4f)\n", kind.name, s,
+                      FidelityName(f), run.selected, truth.score.at(run.selected), truth.ideal,
+                      truth.idealScore);
         }
         if (truth.score.at(run.selected) <= kWithin * truth.idealScore) ++t.within;
         if (model.MissRate(run.selected) > 0) ++t.missing;

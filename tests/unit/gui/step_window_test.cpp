@@ -116,8 +116,9 @@ TEST(GuiStepWindow, AdaptiveIsChosenOnTheSelectionScreenOrInSettingsAndSaved) {
   EXPECT_TRUE(w.HasLabel("High   ~3 min 20 s"));
   w.Click("Adaptive   ~35 s");
   w.Frame();
-  EXPECT_TRUE(w.Shows("12 back-to-back and 6 after idle first, then wakes only where the "
-                      "choice is still open"));
+  EXPECT_TRUE(
+      w.Shows("12 back-to-back and 6 after idle first, then wakes only where the "
+              "choice is still open"));
   w.steps.Open(Panel::kSettings);
   w.Frame();
   EXPECT_TRUE(w.Shows("Measurement"));

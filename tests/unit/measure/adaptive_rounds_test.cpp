@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "measure/adaptive_rounds.h"
 #include "measure/fidelity.h"
 #include "measure/sample_stats.h"
 
