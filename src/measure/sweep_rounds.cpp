@@ -17,7 +17,12 @@ double Ms(std::uint32_t units) { return units / 10000.0; }
 bool SweepRun::Rounds() {
   if (!Adaptive()) return true;
   const AdaptiveRounds& rules = config_.adaptive;
-  const double budget_ms = estimate_.sweepSeconds * 1000;
+  // A candidate the first pass could not measure gives back its share, but for the
+  // settling a fixed plan would also have paid there: its passes measure nothing either.
+  double budget_ms = estimate_.sweepSeconds * 1000;
+  for (const Candidate& c : candidates_) {
+    if (!c.HasData()) budget_ms -= rules.budgetPerCandidateMs - VisitMs(0, 0);
+  }
   const double visit_ms = VisitMs(rules.roundLoop, rules.roundIdle);
   double spent_ms = static_cast<double>(candidates_.size()) * VisitMs(counts_.loop, counts_.idle);
   const std::uint32_t pass = PassCount();
