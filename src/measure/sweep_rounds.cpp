@@ -66,8 +66,8 @@ bool SweepRun::Rounds() {
   }
   ClearProgress();
   PrintInfo(
-      Format(L"Adaptive rounds: %u round(s), %llu visit(s) of (%u + %u) samples, %ls of the "
-             L"%ls budget used.",
+      Format(L"Adaptive rounds: %u round(s), %llu visit(s) of (%u + %u) samples; the sweep "
+             L"slept ~%ls against ~%ls for the candidates that could be measured.",
              rounds_, static_cast<unsigned long long>(visited), rules.roundLoop, rules.roundIdle,
              FormatDuration(spent_ms / 1000).c_str(), FormatDuration(budget_ms / 1000).c_str()));
   return true;
