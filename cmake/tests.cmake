@@ -29,6 +29,9 @@ if(NOT VELTRANE_WINDOWS)
     add_executable(veltrane_bench ${VELTRANE_BENCH_SOURCES})
     target_link_libraries(veltrane_bench PRIVATE veltrane_sim benchmark::benchmark)
   endif()
+  # The fidelity accuracy table: whole runs on simulated machines (scripts/fidelity_table.sh).
+  add_executable(veltrane_fidelity_table tests/bench/fidelity/fidelity_table.cpp)
+  target_link_libraries(veltrane_fidelity_table PRIVATE veltrane_sim)
 else()
   # GoogleTest is compiled from source with the cross compiler (Debian ships its sources
   # in /usr/src/googletest); a Windows host may have an installed copy instead.

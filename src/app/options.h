@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-enum class Fidelity : std::int32_t { Low = 0, Medium = 1, High = 2 };
+// Adaptive spends Medium's sleeping time where the choice is still open.
+enum class Fidelity : std::int32_t { Low = 0, Medium = 1, High = 2, Adaptive = 3 };
 
 // Values in 100-ns units where noted; 0 in `resolution`, `sweepFrom` and `sweepTo`
 // means that no value was given.

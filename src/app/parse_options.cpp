@@ -130,10 +130,11 @@ bool ParseFidelity(const Arguments& args, std::size_t& index, Options& options) 
   constexpr Word kWords[] = {{L"low", Fidelity::Low},
                              {L"med", Fidelity::Medium},
                              {L"medium", Fidelity::Medium},
-                             {L"high", Fidelity::High}};
+                             {L"high", Fidelity::High},
+                             {L"adaptive", Fidelity::Adaptive}};
   const Word* word = index + 1 < args.size() ? Find(kWords, args[index + 1]) : nullptr;
   if (word == nullptr) {
-    PrintError(Format(L"--fidelity requires low, medium, or high."));
+    PrintError(Format(L"--fidelity requires low, medium, high, or adaptive."));
     return false;
   }
   ++index;

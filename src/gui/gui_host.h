@@ -37,7 +37,7 @@ struct GuiHost {
   std::array<bool, 9> stepSwitches{true, true, true, true, true, true, true, true, true};
   std::uint32_t resolution = 0;  // --resolution, 100-ns units; 0 when not given
   bool measured = false;         // --measured
-  int fidelity = 1;              // 0 low, 1 medium, 2 high
+  int fidelity = 1;              // 0 low, 1 medium, 2 high, 3 adaptive
 
   std::function<SystemView()> system;
   // `serviceStopped` is set as soon as the run stops the timer service, so a run that
@@ -75,6 +75,7 @@ struct GuiHost {
   std::function<bool()> setupComplete;             // SetupComplete under the monitor key
   std::function<std::array<bool, 9>()> loadSelection;
   std::function<void(const std::array<bool, 9>&)> saveChoices;    // the Want_ values
+  std::function<void(int fidelity)> saveFidelity;                 // the Fidelity value
   std::function<void(const std::array<bool, 9>&)> saveSelection;  // and SetupComplete = 1
   std::function<void(const std::wstring& area, const std::wstring& message)> appendHistory;
   // The saved runs and history for the Aggregate screen; read off the window thread.

@@ -86,7 +86,8 @@ gui::GuiHost MakeGuiHost(const Options& options) {
                        !options.noStorage};
   host.resolution = options.resolution;
   host.measured = options.measured;
-  host.fidelity = static_cast<int>(options.fidelity);
+  // --fidelity outranks the choice saved by an earlier window.
+  host.fidelity = options.fidelitySet ? static_cast<int>(options.fidelity) : LoadFidelityChoice();
 
   host.system = SystemNow;
   auto paused = std::make_shared<PausedServices>();
@@ -173,6 +174,7 @@ gui::GuiHost MakeGuiHost(const Options& options) {
   host.setupComplete = IsSetupComplete;
   host.loadSelection = LoadStepChoices;
   host.saveChoices = SaveStepChoices;
+  host.saveFidelity = SaveFidelityChoice;
   host.saveSelection = [](const std::array<bool, 9>& wants) {
     SaveStepChoices(wants);
     MarkSetupComplete();

@@ -139,6 +139,11 @@ void Scheduler::SetSelected(int step, bool selected) {
   if (host_.saveChoices) host_.saveChoices(selection_);
 }
 
+void Scheduler::SetFidelity(int fidelity) {
+  fidelity_.store(fidelity);
+  if (host_.saveFidelity) host_.saveFidelity(fidelity);
+}
+
 void Scheduler::SelectAll(bool selected) {
   selection_.fill(selected);
   if (host_.saveChoices) host_.saveChoices(selection_);

@@ -95,7 +95,8 @@ class Scheduler {
   // An edit on the selection screen, saved at once so reloading it on Home keeps it.
   void SetSelected(int step, bool selected);
   void SelectAll(bool selected);
-  void SetFidelity(int fidelity) { fidelity_.store(fidelity); }
+  // A choice on the selection screen or in Settings, saved at once for the next start.
+  void SetFidelity(int fidelity);
   int Fidelity() const { return fidelity_.load(); }
   TuneView View() const;
   std::wstring Status() const { return StatusLine(View()); }

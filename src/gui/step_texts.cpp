@@ -18,9 +18,20 @@ std::wstring FidelityDurationLabel(double estimatedSeconds) {
   return Format(L"~%d min %d s", minutes, 10 * tens);
 }
 
+std::wstring FidelityChoiceLabel(Fidelity fidelity) {
+  return std::wstring(FidelityName(fidelity)) + L"   " +
+         FidelityDurationLabel(FidelityPlanFor(fidelity).estimatedSeconds);
+}
+
 std::wstring FidelityDetailLine(Fidelity fidelity, const FidelityPlan& plan) {
   const int samples = static_cast<int>(plan.samples);
   const int passes = static_cast<int>(plan.passes);
+  if (fidelity == Fidelity::Adaptive) {
+    return Format(
+        L"%d back-to-back and %d after idle first, then wakes only where the choice "
+        L"is still open",
+        samples, std::max(5, samples / 2));
+  }
   return Format(L"%ls%d back-to-back and %d after idle, %d pass%ls",
                 fidelity == Fidelity::Medium ? L"Default. " : L"", samples,
                 std::max(5, samples / 2), passes, passes == 1 ? L"" : L"es");

@@ -9,6 +9,7 @@
 #include "gui/step_line.h"
 #include "gui/step_policy.h"
 #include "gui/transition.h"
+#include "measure/fidelity.h"
 #include "support/utf.h"
 
 namespace gui {
@@ -356,6 +357,7 @@ void StepWindow::DrawPanel(Canvas& canvas, Rect content) {
   screens::SettingsExtras extras;
   extras.defaultFolders = settings_.defaultFolders;
   extras.steps = scheduler_.Selection();
+  extras.fidelity = scheduler_.Fidelity();
   extras.folderNote = folderNote_;
   screens::DrawSettingsPanel(canvas, body, *settings_.settings, extras, router_);
 }
@@ -372,6 +374,11 @@ WindowActions StepWindow::ActOnPanel(int id) {
   }
   if (panel_ == Panel::kAggregate) {
     if (aggregate_) screens::AggregateControl(id, *aggregate_, aggregateState_);
+    return actions;
+  }
+  if (id >= screens::kFidelityChoiceControl &&
+      id < screens::kFidelityChoiceControl + kFidelityCount) {
+    scheduler_.SetFidelity(id - screens::kFidelityChoiceControl);
     return actions;
   }
   if (id >= screens::kStepChoiceControl && id < screens::kStepChoiceControl + kStepCount) {

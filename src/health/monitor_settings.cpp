@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/options.h"
 #include "health/login_entry.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -13,6 +14,8 @@ using platform::Hive;
 using platform::RegPath;
 
 constexpr std::size_t kMaxFolderChars = 200;
+constexpr int kMediumFidelity = static_cast<int>(Fidelity::Medium);
+constexpr int kFidelityChoices = static_cast<int>(Fidelity::Adaptive) + 1;
 
 RegPath MonitorValue(const std::wstring& name) { return {Hive::kCurrentUser, kMonitorKey, name}; }
 
@@ -128,6 +131,18 @@ std::array<bool, 9> LoadStepChoices() {
   std::array<bool, 9> wants{};
   for (std::size_t i = 0; i < kStepKeys.size(); ++i) wants[i] = IsStepWanted(kStepKeys[i]);
   return wants;
+}
+
+void SaveFidelityChoice(int fidelity) {
+  if (fidelity >= 0 && fidelity < kFidelityChoices) {
+    WriteValue(L"Fidelity", static_cast<std::uint32_t>(fidelity));
+  }
+}
+
+int LoadFidelityChoice() {
+  const std::uint32_t saved = ReadValue(L"Fidelity").value_or(kMediumFidelity);
+  return saved < static_cast<std::uint32_t>(kFidelityChoices) ? static_cast<int>(saved)
+                                                              : kMediumFidelity;
 }
 
 bool IsSetupComplete() { return ReadValue(L"SetupComplete").value_or(0) == 1; }

@@ -42,6 +42,10 @@ inline constexpr std::array<const wchar_t*, 9> kStepKeys = {
     L"gpu",     L"afterburner", L"memory", L"storage"};
 void SaveStepChoices(const std::array<bool, 9>& wants);
 std::array<bool, 9> LoadStepChoices();
+// Fidelity: the measurement's fidelity last chosen in the window (0 low .. 3 adaptive);
+// Medium when absent or out of range.
+void SaveFidelityChoice(int fidelity);
+int LoadFidelityChoice();
 // SetupComplete: a full tune was begun once, so the window opens on Home.
 bool IsSetupComplete();
 void MarkSetupComplete();

@@ -10,6 +10,21 @@
 #include "app/options.h"
 #include "measure/sample_stats.h"
 
+// Rounds after the first pass that spend the sweep's sleeping time only where the choice
+// is still open: at periods that claim never to miss a tick on too few wakes, and among
+// the leaders whose smoothed scores still overlap. Off while `budgetPerCandidateMs` is 0.
+struct AdaptiveRounds {
+  // The sweep's whole budget in modelled sleeping time, per grid candidate; the first
+  // pass is paid from it too.
+  double budgetPerCandidateMs = 0;
+  std::uint32_t roundLoop = 0;  // samples per visit of a round
+  std::uint32_t roundIdle = 0;
+  std::uint32_t visitsPerRound = 0;
+  // Wakes without a miss that let a period claim it never misses: with n wakes and none
+  // missed, the 95 % upper bound of its miss rate is about 3 / n.
+  std::uint32_t boundaryWakes = 0;
+};
+
 struct SweepConfig {
   std::uint32_t sweepFrom = 0;  // 100-ns units; 0 = the kernel's finest
   std::uint32_t sweepTo = 0;    // 0 = from + 1000
@@ -17,6 +32,7 @@ struct SweepConfig {
   std::uint32_t samples = 0;  // back-to-back samples per candidate per pass
   std::uint32_t passes = 0;
   std::uint32_t verifyCount = 0;
+  AdaptiveRounds adaptive;
   std::uint32_t margin = 0;
   bool marginSet = false;
   // What the flow found of the timer service, for the feed (the ServiceState numbers).

@@ -24,7 +24,7 @@ std::uint32_t DesiredResolution() {
 SweepRun::SweepRun(const SweepConfig& config) : config_(config), feed_(CurrentFeed()) {}
 
 BenchmarkResult SweepRun::Run() {
-  if (SetUp() && Baseline() && Passes() && Merge() && Verify()) FillResult();
+  if (SetUp() && Baseline() && Passes() && Rounds() && Merge() && Verify()) FillResult();
   return result_;
 }
 
@@ -57,7 +57,7 @@ void SweepRun::ReportSweep(std::uint32_t pass, std::uint32_t position, std::int3
   gui::SweepView view;
   view.candidates = CandidateViewsOf(candidates_);
   view.pass = static_cast<std::int32_t>(pass);
-  view.passCount = pass == 0 ? 0 : static_cast<std::int32_t>(config_.passes);
+  view.passCount = pass == 0 ? 0 : static_cast<std::int32_t>(PassCount());
   view.position = static_cast<std::int32_t>(position);
   if (pass == 0) {  // the report after the merge
     view.smoothed = smoothed_;
@@ -96,11 +96,21 @@ bool SweepRun::SetUp() {
              Ms(range_.finest), Ms(range_.coarsest), Ms(range_.current)));
   const unsigned long long calls =
       static_cast<unsigned long long>(config_.passes) * (counts_.loop + counts_.idle) * grid.size();
-  PrintInfo(
-      Format(L"Sweep: %.4f-%.4f ms in %.4f ms steps = %llu candidates x %u passes x (%u "
-             L"back-to-back + %u idle-gap) samples = %llu Sleep(1) calls",
-             Ms(start), Ms(top), Ms(step), static_cast<unsigned long long>(grid.size()),
-             config_.passes, counts_.loop, counts_.idle, calls));
+  if (Adaptive()) {
+    PrintInfo(
+        Format(L"Sweep: %.4f-%.4f ms in %.4f ms steps = %llu candidates x 1 first pass of "
+               L"(%u back-to-back + %u idle-gap) samples, then rounds of (%u + %u) "
+               L"samples where the choice is still open, ~%ls of sleeping in all",
+               Ms(start), Ms(top), Ms(step), static_cast<unsigned long long>(grid.size()),
+               counts_.loop, counts_.idle, config_.adaptive.roundLoop, config_.adaptive.roundIdle,
+               FormatDuration(estimate_.sweepSeconds).c_str()));
+  } else {
+    PrintInfo(
+        Format(L"Sweep: %.4f-%.4f ms in %.4f ms steps = %llu candidates x %u passes x (%u "
+               L"back-to-back + %u idle-gap) samples = %llu Sleep(1) calls",
+               Ms(start), Ms(top), Ms(step), static_cast<unsigned long long>(grid.size()),
+               config_.passes, counts_.loop, counts_.idle, calls));
+  }
   PrintInfo(
       Format(L"Verification: up to 6 finalists x (%u + %u) samples, interleaved in %d "
              L"rounds. Estimated time ~%ls",
@@ -150,30 +160,35 @@ bool SweepRun::Baseline() {
 }
 
 bool SweepRun::Passes() {
-  const std::uint64_t started = platform::Sys().clock.TickCount64();
+  sweep_started_ = platform::Sys().clock.TickCount64();
   const std::size_t n = candidates_.size();
-  const double all = static_cast<double>(config_.passes) * n;
+  // Progress counts visits, or with adaptive rounds to come the modelled time of the
+  // whole budget.
+  const double visit = Adaptive() ? VisitMs(counts_.loop, counts_.idle) : 1;
+  const double all =
+      Adaptive() ? estimate_.sweepSeconds * 1000 : static_cast<double>(config_.passes) * n;
+  const std::uint32_t pass_count = PassCount();
   for (std::uint32_t p = 0; p < config_.passes; ++p) {
     ReportSweep(p + 1, 0, -1);
     const std::vector<std::size_t> order = VisitingOrder(n, p);
     for (std::size_t k = 0; k < n; ++k) {
       const std::size_t c = order[k];
-      const double done = static_cast<double>(n) * p + k;
-      const double elapsed = Elapsed(started);
+      const double done = (static_cast<double>(n) * p + k) * visit;
+      const double elapsed = Elapsed(sweep_started_);
       const double remaining = done == 0 ? estimate_.sweepSeconds : (all - done) * elapsed / done;
       const double period_ms = Ms(candidates_[c].requested);
       ShowProgress(
           Format(L"Sweep pass %u/%u (%ls)  %.4f ms  [%llu/%llu]  elapsed %ls  "
                  L"remaining ~%ls",
-                 p + 1, config_.passes, OrderWord(p), period_ms,
-                 static_cast<unsigned long long>(k + 1), static_cast<unsigned long long>(n),
-                 FormatDuration(elapsed).c_str(), FormatDuration(remaining).c_str()));
+                 p + 1, pass_count, OrderWord(p), period_ms, static_cast<unsigned long long>(k + 1),
+                 static_cast<unsigned long long>(n), FormatDuration(elapsed).c_str(),
+                 FormatDuration(remaining).c_str()));
       if (feed_ != nullptr) {
         feed_->SetProgress(done / all * estimate_.sweepShare, elapsed, remaining);
-        feed_->ShowStatus(L"SWEEP", Format(L"pass %u/%u (%ls)  %.4f ms", p + 1, config_.passes,
+        feed_->ShowStatus(L"SWEEP", Format(L"pass %u/%u (%ls)  %.4f ms", p + 1, pass_count,
                                            OrderWord(p), period_ms));
         feed_->ShowItem(
-            Format(L"Trying %.4f ms  \u00b7  pass %u/%u %ls", period_ms, p + 1, config_.passes,
+            Format(L"Trying %.4f ms  \u00b7  pass %u/%u %ls", period_ms, p + 1, pass_count,
                    OrderWord(p)),
             Format(L"Sleep(1) waits for the first interrupt at this period that is at least 1 ms "
                    L"away \u2014 typically %+0.3f ms late. A miss (C-state exit or a long DPC) "

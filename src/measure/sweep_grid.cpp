@@ -68,11 +68,17 @@ SweepCounts CountsFor(const SweepConfig& config) {
   return c;
 }
 
+double VisitMs(std::uint32_t loop, std::uint32_t idle) {
+  return idle * kIdleSampleMs + loop * kLoopSampleMs + kSettleMs;
+}
+
 SweepEstimate EstimateFor(const SweepConfig& config, const SweepCounts& counts,
                           std::size_t candidates) {
   SweepEstimate e;
-  e.sweepSeconds = config.passes * static_cast<double>(candidates) *
-                   (counts.idle * kIdleSampleMs + counts.loop * kLoopSampleMs + kSettleMs) / 1000;
+  const double per_candidate_ms = config.adaptive.budgetPerCandidateMs > 0
+                                      ? config.adaptive.budgetPerCandidateMs
+                                      : config.passes * VisitMs(counts.loop, counts.idle);
+  e.sweepSeconds = static_cast<double>(candidates) * per_candidate_ms / 1000;
   e.verifySeconds =
       (counts.verifyIdle * kIdleSampleMs + config.verifyCount * kLoopSampleMs + kFinalistMs) *
       kMaxFinalists / 1000;

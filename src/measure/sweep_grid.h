@@ -31,8 +31,11 @@ struct SweepCounts {
 };
 SweepCounts CountsFor(const SweepConfig& config);
 
+// Modelled sleeping time of one measurement call, settling included, in ms.
+double VisitMs(std::uint32_t loop, std::uint32_t idle);
+
 struct SweepEstimate {
-  double sweepSeconds = 0;
+  double sweepSeconds = 0;  // with adaptive rounds: their whole budget
   double verifySeconds = 0;
   double totalSeconds = 0;
   double sweepShare = 0;  // of the progress bar

@@ -31,11 +31,13 @@ bool SweepRun::Merge() {
 }
 
 void SweepRun::PrintSweepResults() {
+  const std::wstring merged = Adaptive() ? Format(L"first pass and %u adaptive rounds", rounds_)
+                                         : Format(L"%u passes", config_.passes);
   PrintInfo(
-      Format(L"\nSweep results, %u passes merged. Overshoot is ms beyond the requested 1 "
+      Format(L"\nSweep results, %ls merged. Overshoot is ms beyond the requested 1 "
              L"ms; late%% = share of samples that missed a tick (slept > median + half a "
              L"tick); score = mean + stdev averaged over both patterns:",
-             config_.passes));
+             merged.c_str()));
   PrintTableHeader();
   unsigned long long unmeasured = 0, dropped = 0;
   for (std::size_t k = 0; k < candidates_.size(); ++k) {
@@ -75,19 +77,7 @@ void SweepRun::ChooseTarget() {
   const MarginChoice margin = ChooseMargin(config_.margin, config_.marginSet, width);
   margin_ = margin.margin;
 
-  // The target is the first measured period at least the margin above the best; when
-  // none is, the coarsest measured one stands in: it is the closest to the margin, and
-  // the best itself would install a period the margin says is unsafe.
-  std::size_t k = b;
-  while (k < n && !(candidates_[k].HasData() &&
-                    candidates_[k].requested >= std::uint64_t{best_period} + margin_)) {
-    ++k;
-  }
-  if (k == n) {
-    k = n - 1;
-    while (k > b && !candidates_[k].HasData()) --k;
-  }
-  target_ = k;
+  target_ = FindTarget(candidates_, b, margin_);
 
   PrintInfo(
       Format(L"\nBest measured: %.4f ms (smoothed score %.4f ms).", Ms(best_period), smoothed_[b]));

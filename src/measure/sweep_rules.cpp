@@ -77,3 +77,16 @@ MarginChoice ChooseMargin(std::uint32_t userMargin, bool marginSet, std::uint32_
   if (width < kMarginCap) return {width, L" (= transition width)", false};
   return {kMarginCap, L" (= transition width)", width > kMarginCap};
 }
+
+std::size_t FindTarget(std::span<const Candidate> candidates, std::size_t best,
+                       std::uint32_t margin) {
+  const std::size_t n = candidates.size();
+  const std::uint64_t wanted = std::uint64_t{candidates[best].requested} + margin;
+  std::size_t k = best;
+  while (k < n && !(candidates[k].HasData() && candidates[k].requested >= wanted)) ++k;
+  if (k == n) {
+    k = n - 1;
+    while (k > best && !candidates[k].HasData()) --k;
+  }
+  return k;
+}

@@ -41,3 +41,9 @@ inline constexpr std::uint32_t kMinimumMargin = 50;
 inline constexpr std::uint32_t kMarginCap = 300;
 // The user's --margin when given, else the transition width kept within 50..300.
 MarginChoice ChooseMargin(std::uint32_t userMargin, bool marginSet, std::uint32_t width);
+
+// The first period with data at least `margin` above the best. When none is, the
+// coarsest measured one stands in: it is the closest to the margin, and the best itself
+// would install a period the margin says is unsafe.
+std::size_t FindTarget(std::span<const Candidate> candidates, std::size_t best,
+                       std::uint32_t margin);

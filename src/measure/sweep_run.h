@@ -23,6 +23,7 @@ class SweepRun {
   bool SetUp();
   bool Baseline();
   bool Passes();
+  bool Rounds();
   bool Merge();
   void PrintSweepResults();
   void ChooseTarget();
@@ -37,12 +38,17 @@ class SweepRun {
   void ReportSystem(const std::wstring& priority);
   void ReportSweep(std::uint32_t pass, std::uint32_t position, std::int32_t active);
   double Elapsed(std::uint64_t since_ms) const;
+  bool Adaptive() const { return config_.adaptive.budgetPerCandidateMs > 0; }
+  // The adaptive rounds show as one more pass after the first.
+  std::uint32_t PassCount() const { return config_.passes + (Adaptive() ? 1 : 0); }
 
   SweepConfig config_;
   gui::Feed* feed_;
   platform::TimerRange range_;
   SweepCounts counts_;
   SweepEstimate estimate_;
+  std::uint64_t sweep_started_ = 0;  // GetTickCount64 at the first pass
+  std::uint32_t rounds_ = 0;         // adaptive rounds made
   std::vector<Candidate> candidates_;
   std::vector<double> smoothed_;
   std::optional<std::size_t> best_, first_clean_, last_miss_;

@@ -159,18 +159,14 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// A whole Medium run on the sim: CPU time of the process (engine and sim together, so an
-// upper bound for the engine) over the virtual time the run slept.
+// A whole Medium or Adaptive run on the sim: CPU time of the process (engine and sim together, so
+// an upper bound for the engine) over the virtual time the run slept.
 void BM_EngineCpuShareOfSleepTime(benchmark::State& state) {
   double cpu = 0, virtual_seconds = 0;
   for (auto _ : state) {
     platform::SimMachine machine;
     platform::ScopedSystem guard(machine.system());
-    const FidelityPlan plan = FidelityPlanFor(Fidelity::Medium);
-    SweepConfig config;
-    config.samples = plan.samples;
-    config.passes = plan.passes;
-    config.verifyCount = plan.verifyCount;
+    const SweepConfig config = SweepConfigFor(static_cast<Fidelity>(state.range(0)));
     const std::int64_t start_counts = machine.clock.PerformanceCounter();
     const double start_cpu = ProcessCpuSeconds();
     benchmark::DoNotOptimize(RunSweep(config));
@@ -181,7 +177,12 @@ void BM_EngineCpuShareOfSleepTime(benchmark::State& state) {
   state.counters["cpu_share_pct"] = cpu / virtual_seconds * 100;
   state.counters["virtual_s_per_run"] = virtual_seconds / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_EngineCpuShareOfSleepTime)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineCpuShareOfSleepTime)
+    ->Arg(static_cast<int>(Fidelity::Medium))
+    ->Arg(static_cast<int>(Fidelity::Adaptive))
+    ->ArgName("fidelity")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

@@ -29,7 +29,7 @@ cases=(
   "--step|--step (100-ns units) requires a value."
   "--from 5200 --to 5200|--to must be greater than --from."
   "--ppm --no-ppm|--ppm and --no-ppm cannot be used together."
-  "--fidelity HIGH|--fidelity requires low, medium, or high."
+  "--fidelity HIGH|--fidelity requires low, medium, high, or adaptive."
   "--bogus|Unknown argument: --bogus (try --help)"
 )
 stamp='^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}  '

@@ -40,4 +40,14 @@ expect_eq "aggregate header" \
 expect_eq "aggregate counts two runs at 10000" 2 \
   "$(awk -F, '$1 == 10000 {print $2}' "$aggregate" 2>/dev/null)"
 
+echo "adaptive benchmark"
+sleep 1
+veltrane --benchmark --fidelity adaptive --yes
+expect_eq "adaptive run exits 0" 0 "$status"
+out="$(cat "$E2E_WORK/out")"
+expect_match "adaptive run reports its rounds" 'Adaptive rounds: [0-9]+ round\(s\)' "$out"
+expect_match "adaptive run selects 1.0000 ms" 'Selected: 10000 \(1\.0000 ms\)' "$out"
+expect_eq "adaptive run is folded as a third run at 10000" 3 \
+  "$(awk -F, '$1 == 10000 {print $2}' "$aggregate" 2>/dev/null)"
+
 e2e_done

@@ -4,8 +4,10 @@
 
 #include "app/data_folder.h"
 #include "gui/screens/widgets.h"
+#include "gui/step_texts.h"
 #include "gui/steps.h"
 #include "gui/theme.h"
+#include "measure/fidelity.h"
 #include "support/utf.h"
 
 namespace gui::screens {
@@ -152,6 +154,17 @@ void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& setting
 
   DrawTimers(canvas, {right.x, right.y, right.width, 28 + 4 * kRowHeight}, settings, router);
   y = right.y + 28 + 4 * kRowHeight + 10;
+  canvas.Text("Measurement", {right.x, y, right.width, 24}, TextStyle::kSectionTitle, kCoolWhite);
+  y += 28;
+  const float choiceWidth = (right.width - 3 * 8) / kFidelityCount;
+  for (int f = 0; f < kFidelityCount; ++f) {
+    DrawButton(
+        canvas, router,
+        {right.x + static_cast<float>(f) * (choiceWidth + 8), y, choiceWidth, kButton},
+        support::ToUtf8(FidelityChoiceLabel(static_cast<Fidelity>(f))), kFidelityChoiceControl + f,
+        extras.fidelity == f ? ButtonKind::kPrimary : ButtonKind::kSecondary, kControlNeverDefault);
+  }
+  y += kButton + 12;
   canvas.Text("Full tune steps", {right.x, y, right.width, 24}, TextStyle::kSectionTitle,
               kCoolWhite);
   y += 28;

@@ -94,15 +94,17 @@ inline constexpr std::array<FolderField, 2> kFolderFields = {{
     {"Drivers", &MonitorSettings::driverDir, L"Choose where driver packages are stored"},
     {"Afterburner", &MonitorSettings::afterburnerDir, L"Choose where MSI Afterburner is installed"},
 }};
-inline constexpr int kFolderBrowseControl = 440;   // + the field's index
-inline constexpr int kFolderDefaultControl = 450;  // + the field's index
-inline constexpr int kStepChoiceControl = 460;     // + the step's index
+inline constexpr int kFolderBrowseControl = 440;    // + the field's index
+inline constexpr int kFolderDefaultControl = 450;   // + the field's index
+inline constexpr int kStepChoiceControl = 460;      // + the step's index
+inline constexpr int kFidelityChoiceControl = 470;  // + the fidelity
 
 // What the panel shows besides the settings: the folders used when none is chosen, and
 // the full tune's step choices.
 struct SettingsExtras {
   std::array<std::wstring, 2> defaultFolders;
   std::array<bool, 9> steps{};
+  int fidelity = 1;         // of the next measurement
   std::wstring folderNote;  // why the last picked folder was refused or is not used yet
 };
 

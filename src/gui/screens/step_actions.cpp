@@ -4,6 +4,7 @@
 #include "gui/screens/home_screen.h"
 #include "gui/screens/step_screens.h"
 #include "gui/step_policy.h"
+#include "measure/fidelity.h"
 
 namespace gui::screens {
 namespace {
@@ -102,7 +103,7 @@ WindowRequest ActOnControl(int id, const StepScreenModel& m, Scheduler& s) {
     s.SetSelected(step, !m.tune.selected[static_cast<std::size_t>(step)]);
     return out;
   }
-  if (id >= kFidelityFirst && id < kFidelityFirst + 3) {
+  if (id >= kFidelityFirst && id < kFidelityFirst + kFidelityCount) {
     s.SetFidelity(id - kFidelityFirst);
     return out;
   }

@@ -52,12 +52,10 @@ void DrawWelcome(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
     canvas.Text("How thoroughly should each interval be measured?", {rx, ry, rw, 22},
                 TextStyle::kHeading, kCoolWhite);
     ry += 30;
-    const char* names[3] = {"Low", "Medium", "High"};
     float x = rx;
-    for (int f = 0; f < 3; ++f) {
-      const FidelityPlan plan = FidelityPlanFor(static_cast<Fidelity>(f));
-      const std::string label =
-          std::string(names[f]) + "   " + ToUtf8(FidelityDurationLabel(plan.estimatedSeconds));
+    for (int f = 0; f < kFidelityCount; ++f) {
+      const auto fidelity = static_cast<Fidelity>(f);
+      const std::string label = ToUtf8(FidelityChoiceLabel(fidelity));
       const float w = ButtonWidth(canvas, label, 130);
       DrawButton(canvas, router, {x, ry, w, kButtonHeight}, label, kFidelityFirst + f,
                  m.fidelity == f ? ButtonKind::kPrimary : ButtonKind::kSecondary,

@@ -16,6 +16,7 @@ constexpr int kThreadHighest = 2;
 }  // namespace
 
 double WakeModel::MissRate(std::uint32_t period) const {
+  if (clean_from != 0 && period >= clean_from) return 0;
   if (period < band_start) return miss_below;
   if (period >= band_end) return miss_above;
   const double through = static_cast<double>(period - band_start) / (band_end - band_start);

@@ -41,6 +41,9 @@ struct WakeModel {
   // Each wake comes uniformly latency_min..latency_max after its tick.
   std::uint32_t latency_min = 20;
   std::uint32_t latency_max = 60;
+  // From this period up no wake misses, whatever the band says (0 = the band decides), so
+  // a faint miss rate can end abruptly at the band's end.
+  std::uint32_t clean_from = 0;
 
   double MissRate(std::uint32_t period) const;
 

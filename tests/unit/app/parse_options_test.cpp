@@ -172,6 +172,14 @@ TEST_F(ParseOptionsTest, AcceptedCommandLines) {
          o.assumeYes = true;
          return o;
        }},
+      {"fidelity adaptive",
+       {L"--fidelity", L"adaptive"},
+       [] {
+         Options o;
+         o.fidelity = Fidelity::Adaptive;
+         o.fidelitySet = true;
+         return o;
+       }},
       {"every flag",
        {L"--cli", L"--gui", L"--ppm", L"--gpu", L"--afterburner", L"--no-prepare", L"--no-memory",
         L"--no-storage", L"--yes", L"--no-pause", L"--elevated", L"--show", L"--tray"},
@@ -252,10 +260,13 @@ TEST_F(ParseOptionsTest, RefusedCommandLinesWriteOneErrorLine) {
       {"a switch is not a value",
        {L"--passes", L"--yes"},
        L"--passes requires a whole number >= 1."},
-      {"fidelity missing", {L"--fidelity"}, L"--fidelity requires low, medium, or high."},
+      {"fidelity missing", {L"--fidelity"}, L"--fidelity requires low, medium, high, or adaptive."},
       {"fidelity word is case-sensitive",
        {L"--fidelity", L"HIGH"},
-       L"--fidelity requires low, medium, or high."},
+       L"--fidelity requires low, medium, high, or adaptive."},
+      {"fidelity word is whole",
+       {L"--fidelity", L"adapt"},
+       L"--fidelity requires low, medium, high, or adaptive."},
       {"switch is case-sensitive",
        {L"--FIDELITY", L"high"},
        L"Unknown argument: --FIDELITY (try --help)"},

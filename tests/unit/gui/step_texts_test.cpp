@@ -34,6 +34,9 @@ TEST(StepTextsTest, FidelityDetailLines) {
             L"Default. 18 back-to-back and 9 after idle, 3 passes");
   EXPECT_EQ(FidelityDetailLine(Fidelity::High, {150, 3, 1500, 0}),
             L"150 back-to-back and 75 after idle, 3 passes");
+  EXPECT_EQ(FidelityDetailLine(Fidelity::Adaptive, {12, 1, 187, 0}),
+            L"12 back-to-back and 6 after idle first, then wakes only where the choice is still "
+            L"open");
 }
 
 TEST(StepTextsTest, MiddleEllipsisKeepsBothEnds) {

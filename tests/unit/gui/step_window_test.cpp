@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "gui/recording_canvas.h"
 #include "platform/sim/sim_machine.h"
@@ -104,6 +106,40 @@ TEST(GuiStepWindow, SelectionIsSavedOnEachToggleAndEnterBeginsTheTune) {
               [&] { return w.steps.scheduler().CurrentStage() == Stage::Review; });
   EXPECT_EQ(f.installed.load(), 10000u);
   for (int i : {0, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(w.steps.scheduler().State(i), StepState::Idle) << i;
+}
+
+TEST(GuiStepWindow, AdaptiveIsChosenOnTheSelectionScreenOrInSettingsAndSaved) {
+  Fixture f;
+  f.host.setupComplete = [] { return false; };
+  std::vector<int> saved;
+  f.host.saveFidelity = [&](int fidelity) { saved.push_back(fidelity); };
+  std::atomic<int> measured{-1};
+  f.host.measure = [&](Feed&, int fidelity, bool&) {
+    measured = fidelity;
+    ResultView r;
+    r.selected = 10000;
+    return r;
+  };
+  Window w(f);
+  w.steps.Start();
+  w.Frame();
+  EXPECT_TRUE(w.HasLabel("Low   ~10 s"));
+  EXPECT_TRUE(w.HasLabel("High   ~3 min 20 s"));
+  w.Click("Adaptive   ~35 s");
+  w.Frame();
+  EXPECT_TRUE(
+      w.Shows("12 back-to-back and 6 after idle first, then wakes only where the "
+              "choice is still open"));
+  w.steps.Open(Panel::kSettings);
+  w.Frame();
+  EXPECT_TRUE(w.Shows("Measurement"));
+  w.Click("High   ~3 min 20 s");
+  w.Click("Adaptive   ~35 s");
+  EXPECT_EQ(saved, (std::vector<int>{3, 2, 3}));
+  w.steps.Open(Panel::kNone);
+  w.steps.scheduler().StartBenchmark(false);
+  f.PollUntil(w.steps.scheduler(), [&] { return measured.load() != -1; });
+  EXPECT_EQ(measured.load(), 3);
 }
 
 TEST(GuiStepWindow, RestartNeedsAClickAndWaitsForBusySteps) {

@@ -134,6 +134,22 @@ TEST_F(MonitorSettingsTest, StepChoicesAndChecks) {
   EXPECT_EQ(Dword(L"Drift_a"), std::nullopt);
 }
 
+TEST_F(MonitorSettingsTest, FidelityChoiceKeepsOnlyTheFourFidelities) {
+  EXPECT_EQ(LoadFidelityChoice(), 1);  // absent: Medium
+  SaveFidelityChoice(3);
+  EXPECT_EQ(Dword(L"Fidelity"), 3u);
+  EXPECT_EQ(LoadFidelityChoice(), 3);
+  SaveFidelityChoice(4);  // not a fidelity: the saved choice stays
+  SaveFidelityChoice(-1);
+  EXPECT_EQ(Dword(L"Fidelity"), 3u);
+  for (std::uint32_t stored : {4u, 0xFFFFFFFFu}) {
+    machine_.registry.Seed(Value(L"Fidelity"), stored);
+    EXPECT_EQ(LoadFidelityChoice(), 1) << stored;
+  }
+  machine_.registry.Seed(Value(L"Fidelity"), 0u);
+  EXPECT_EQ(LoadFidelityChoice(), 0);
+}
+
 // Windows starts a Run entry with the filtered token, so the window asked for elevation at
 // every sign-in. The logon task starts the installed copy (never one in a folder the user
 // can write) with the highest rights and its own --tray, and the Run entry is gone.

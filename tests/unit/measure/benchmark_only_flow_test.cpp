@@ -148,6 +148,9 @@ TEST_F(AskFidelityTest, AnswersAndDefaults) {
       {"2x counts as 2", L"2x", Fidelity::Medium, true, false},
       {"high", L"High", Fidelity::High, true, false},
       {"hig is not high", L"hig", Fidelity::Medium, true, true},
+      {"4", L"4", Fidelity::Adaptive, true, false},
+      {"adaptive word", L"Adaptive", Fidelity::Adaptive, true, false},
+      {"ada is not adaptive", L"ada", Fidelity::Medium, true, true},
       {"anything else", L"9", Fidelity::Medium, true, true},
   };
   machine_.console.SetAllStreams(platform::SimConsole::StreamKind::kConsole);
@@ -165,6 +168,9 @@ TEST_F(AskFidelityTest, AnswersAndDefaults) {
                        L"(default)"),
             std::wstring::npos);
   EXPECT_NE(Out().find(L"  [1] Low       8 back-to-back samples, 1 pass, verify 100   ~0:12\n"),
+            std::wstring::npos);
+  EXPECT_NE(Out().find(L"  [4] Adaptive  12 back-to-back samples first, then rounds where the "
+                       L"choice is still open, verify 187   ~0:34\n"),
             std::wstring::npos);
   EXPECT_NE(Out().find(L"Choice [2]: "), std::wstring::npos);
 }

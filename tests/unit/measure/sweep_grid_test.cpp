@@ -114,6 +114,8 @@ TEST(FidelityPlanForTest, PlansAndTheirEstimates) {
       {"low", Fidelity::Low, 8, 1, 100, 12.19245},
       {"medium", Fidelity::Medium, 18, 3, 187, 35.72765},
       {"high", Fidelity::High, 150, 3, 1500, 202.10375},
+      // 0.95 of Medium's sweep, then Medium's verification: 26.6405175 + 5.685 + 2.
+      {"adaptive", Fidelity::Adaptive, 12, 1, 187, 34.3255175},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -123,6 +125,23 @@ TEST(FidelityPlanForTest, PlansAndTheirEstimates) {
     EXPECT_EQ(plan.verifyCount, c.verify);
     EXPECT_NEAR(plan.estimatedSeconds, c.seconds, 1e-9);
   }
+}
+
+TEST(SweepConfigForTest, OnlyAdaptiveHasRoundsAndItsBudgetIsMediumsSweep) {
+  for (Fidelity f : {Fidelity::Low, Fidelity::Medium, Fidelity::High}) {
+    const SweepConfig config = SweepConfigFor(f);
+    EXPECT_EQ(config.adaptive.budgetPerCandidateMs, 0.0);
+    EXPECT_EQ(config.sweepFrom, 0u);
+    EXPECT_EQ(config.step, 10u);
+    EXPECT_FALSE(config.marginSet);
+  }
+  const AdaptiveRounds rounds = SweepConfigFor(Fidelity::Adaptive).adaptive;
+  // 0.95 x 3 passes x (9 x 4.65 + 18 x 1.15 + 30) ms.
+  EXPECT_NEAR(rounds.budgetPerCandidateMs, 263.7675, 1e-9);
+  EXPECT_EQ(rounds.roundLoop, 30u);
+  EXPECT_EQ(rounds.roundIdle, 15u);
+  EXPECT_EQ(rounds.visitsPerRound, 4u);
+  EXPECT_EQ(rounds.boundaryWakes, 300u);
 }
 
 TEST(EstimateForTest, SweepShareOfTheProgressBar) {

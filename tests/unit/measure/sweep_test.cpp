@@ -26,19 +26,10 @@ namespace {
 
 using platform::WakeModel;
 
-SweepConfig ConfigFor(Fidelity fidelity) {
-  const FidelityPlan plan = FidelityPlanFor(fidelity);
-  SweepConfig config;
-  config.samples = plan.samples;
-  config.passes = plan.passes;
-  config.verifyCount = plan.verifyCount;
-  return config;
-}
-
 class SweepTest : public MeasureTest {
  protected:
   BenchmarkResult Run(Fidelity fidelity = Fidelity::Low) {
-    const BenchmarkResult r = RunSweep(ConfigFor(fidelity));
+    const BenchmarkResult r = RunSweep(SweepConfigFor(fidelity));
     EXPECT_FALSE(machine_.timer.OwnRequest().has_value()) << "a request was left behind";
     EXPECT_EQ(machine_.timer.ReleasesWithoutRequest(), 0u);
     return r;
@@ -178,7 +169,7 @@ TEST_F(SweepTest, AFinalistLateBetweenTheTwoLimitsIsNotCleanInVerification) {
 TEST_F(SweepTest, EveryCandidateMaskedEndsWithEvidenceOnDisk) {
   machine_.timer.HoldElsewhere(4000);
   machine_.timer.SetRange(156250, 4000, 156250);
-  SweepConfig config = ConfigFor(Fidelity::Low);
+  SweepConfig config = SweepConfigFor(Fidelity::Low);
   config.sweepFrom = 5000;
   const BenchmarkResult r = RunSweep(config);
   EXPECT_EQ(r.selected, 0u);
@@ -246,7 +237,7 @@ TEST_F(SweepTest, FailuresAndCancellationsEndTheRunCleanly) {
 
 TEST_F(SweepTest, ASetThatFailsOnceIsCountedAsASkippedPass) {
   machine_.timer.FailNext(platform::TimerOp::kSet, support::ErrorCode::kFailed);
-  SweepConfig config = ConfigFor(Fidelity::Low);
+  SweepConfig config = SweepConfigFor(Fidelity::Low);
   config.passes = 2;
   const BenchmarkResult r = RunSweep(config);
   EXPECT_EQ(r.selected, 5100u);
