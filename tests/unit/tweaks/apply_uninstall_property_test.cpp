@@ -311,6 +311,20 @@ int ExpectSame(const Picture& before, const Picture& after,
   return compared;
 }
 
+void SeedMachine(Machine& m) {
+  CurrentThreadContext().dwellEnabled = false;
+  SeedPower(m);
+  SeedGraphics(m);
+}
+
+std::set<std::wstring> SchemesOf(platform::SimMachine& sim) {
+  // Held by value: a range-for over a member of the returned temporary reads freed memory.
+  const auto schemes = sim.power.EnumerateSchemes().schemes;
+  std::set<std::wstring> texts;
+  for (const auto& scheme : schemes) texts.insert(support::GuidText(scheme));
+  return texts;
+}
+
 // The fixed series, seeds 1 to 1000, in four shards so that they run side by side.
 constexpr std::uint32_t kShards = 4;
 
@@ -325,16 +339,9 @@ TEST_P(ApplyUninstallProperty, EveryRecordedValueComesBack) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Machine m(seed);
     platform::ScopedSystem guard(m.system());
-    CurrentThreadContext().dwellEnabled = false;
-    SeedPower(m);
-    SeedGraphics(m);
+    SeedMachine(m);
     const Picture before = Take(m.sim());
-    // Held by value: a range-for over a member of the returned temporary reads freed memory.
-    const auto schemesBefore = m.sim().power.EnumerateSchemes().schemes;
-    std::set<std::wstring> oldSchemes;
-    for (const auto& scheme : schemesBefore) {
-      oldSchemes.insert(support::GuidText(scheme));
-    }
+    const std::set<std::wstring> oldSchemes = SchemesOf(m.sim());
     withoutUltimate +=
         oldSchemes.count(support::GuidText(platform::SimPower::kUltimatePerformance)) ? 0 : 1;
     InjectFaults(m);
@@ -462,13 +469,9 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Machine m(seed);
     platform::ScopedSystem guard(m.system());
-    CurrentThreadContext().dwellEnabled = false;
-    SeedPower(m);
-    SeedGraphics(m);
+    SeedMachine(m);
     const Picture before = Take(m.sim());
-    const auto schemesBefore = m.sim().power.EnumerateSchemes().schemes;
-    std::set<std::wstring> oldSchemes;
-    for (const auto& scheme : schemesBefore) oldSchemes.insert(support::GuidText(scheme));
+    const std::set<std::wstring> oldSchemes = SchemesOf(m.sim());
     InjectFaults(m);
     m.dice().armed = true;
     ApplyEverything(m);
