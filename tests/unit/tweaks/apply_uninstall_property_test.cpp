@@ -455,13 +455,16 @@ void ApplyNamed(const std::wstring& step) {
   if (step == L"storage") (void)ApplyStorage();
 }
 
+// Each machine here does more than an uninstall, so the series is cut finer.
+constexpr std::uint32_t kRestoreShards = 8;
+
 class RestoreStepsProperty : public ::testing::TestWithParam<std::uint32_t> {};
 
 // Apply everything, restore some steps one at a time in a random order (faults on both
 // sides), apply some again, uninstall: every value is back, and no single restore touched
 // another step's values or records.
 TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAllBack) {
-  const std::uint32_t count = EnvNumber("VELTRANE_PROPERTY_MACHINES", 1000) / kShards;
+  const std::uint32_t count = EnvNumber("VELTRANE_PROPERTY_MACHINES", 1000) / kRestoreShards;
   const std::uint32_t first = EnvNumber("VELTRANE_PROPERTY_FIRST_SEED", 1) + GetParam() * count;
   int restored = 0;
   int failed = 0;
@@ -510,6 +513,6 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RestoreStepsProperty, ::testing::Range(0u, kShards));
+INSTANTIATE_TEST_SUITE_P(Seeds, RestoreStepsProperty, ::testing::Range(0u, kRestoreShards));
 
 }  // namespace
