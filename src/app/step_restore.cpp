@@ -2,6 +2,7 @@
 
 #include "app/output.h"
 #include "app/step_names.h"
+#include "health/guard_task.h"
 #include "health/monitor_settings.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -154,22 +155,24 @@ void LeaveStepOff(const std::wstring& step) {
 }  // namespace
 
 std::vector<std::wstring> StepRecordNames(const std::wstring& step) {
+  // A step the startup guard keeps hardened loses that too: the guard would put it back.
   std::vector<std::wstring> names;
   if (step == L"ppm") {
-    names = {kPpmApplied, kPpmPreviousScheme, kPpmScheme, kThreadDpcHad, kThreadDpcPrev};
+    names = {kPpmApplied, kPpmPreviousScheme, kPpmScheme, kThreadDpcHad, kThreadDpcPrev, kGuardPpm};
     AddPowerNames(names, kPpmPrefix, PpmCatalogue());
   } else if (step == L"storage") {
-    names = {kStorageApplied, kStorageScheme, ServiceStartBackupName(L"SysMain")};
+    names = {kStorageApplied, kStorageScheme, ServiceStartBackupName(L"SysMain"), kGuardStorage};
     AddPowerNames(names, kStoragePowerPrefix, StoragePowerCatalogue());
   } else if (step == L"gpu") {
     AddGpuNames(names);
+    names.push_back(kGuardGpu);
   } else if (step == L"memory") {
-    names = {kMemoryApplied, kMemCompDisabled, kMemCompWasOn};
+    names = {kMemoryApplied, kMemCompDisabled, kMemCompWasOn, kGuardMemory};
   } else if (step == L"prepare") {
     names = {kPrepareApplied, kRestorePointOk};
   } else if (step == L"timer") {
-    names = {kDesiredResolution, kAppliedResolution,    kResolutionPinned,
-             L"GlobalFlagSaved", L"GlobalFlagHadValue", L"GlobalFlagPrevious"};
+    names = {kDesiredResolution,    kAppliedResolution,    kResolutionPinned, L"GlobalFlagSaved",
+             L"GlobalFlagHadValue", L"GlobalFlagPrevious", kGuardTimer};
   }
   return names;
 }

@@ -37,6 +37,9 @@ echo "A plan writes nothing"
 wine reg add "$graphics" /v HwSchMode /t REG_DWORD /d 1 /f >/dev/null 2>&1
 wine reg add "$games" /v "GPU Priority" /t REG_DWORD /d 2 /f >/dev/null 2>&1
 wine sc create SysMain binpath= "C:\\windows\\system32\\svchost.exe" start= auto >/dev/null 2>&1
+# Wine records its own display state under HKLM the first time a program loads the
+# display driver: a run that only reads comes first, so that is in place before the export.
+veltrane --status --no-pause
 export_registry "$E2E_WORK/before.reg"
 veltrane --plan --ppm --no-pause
 expect_eq "--plan exits 0" 0 "$status"

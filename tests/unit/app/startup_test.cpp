@@ -188,14 +188,17 @@ TEST_F(StartupTest, UsageScreen) {
   machine_.environment.SetElevated(false);
   PrintUsage();
   const std::vector<std::wstring> lines = Lines(Out());
-  ASSERT_EQ(lines.size(), 1u + 68u + 3u);
+  ASSERT_EQ(lines.size(), 1u + 82u + 3u);
   EXPECT_EQ(lines[0], L"");
   EXPECT_EQ(lines[1], L"Usage:");
   EXPECT_EQ(lines[68],
             L"  Veltrane.exe --service               Internal: service entry point (SCM only).");
-  EXPECT_EQ(lines[69], L"");
-  EXPECT_EQ(lines[70], L"Log: D:\\PD\\Veltrane\\Veltrane.log");
-  EXPECT_EQ(lines[71], L"");
+  EXPECT_EQ(lines[69],
+            L"  Veltrane.exe --plan [STEP]           Show every change the steps (or STEP) would");
+  EXPECT_EQ(lines[82], L"  2 when its benchmark failed).");
+  EXPECT_EQ(lines[83], L"");
+  EXPECT_EQ(lines[84], L"Log: D:\\PD\\Veltrane\\Veltrane.log");
+  EXPECT_EQ(lines[85], L"");
   EXPECT_EQ(Out().substr(Out().size() - 2), L"\n\n");
   // Descriptions start in column 40, except the one --apply-afterburner entry.
   for (const std::wstring& line : lines) {

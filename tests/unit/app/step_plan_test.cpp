@@ -10,6 +10,7 @@
 
 #include "app/feed.h"
 #include "app/plan_command.h"
+#include "app/step_choice.h"
 #include "support/guid_parse.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_catalogue.h"
@@ -279,6 +280,29 @@ TEST_F(StepPlanTest, TheFullPlanHonoursTheSkipSwitchesAndTheCpuRule) {
   for (const StepPlan& plan : PlanSteps(options, L"")) {
     if (plan.step == L"ppm") EXPECT_EQ(plan.note, L"");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StepPlanTest, TheConsoleListsEachRowAndTheCountsAndSaysNothingChanged) {
+  Prepare(State::kFresh);
+  auto tools = machine_.tools.state();
+  tools.memory_compression = false;
+  machine_.tools.SetState(tools);
+  CurrentStepChoice().stepName = L"memory";
+  EXPECT_EQ(RunPlanCommand(Options{}), 0);
+  EXPECT_TRUE(Has(L"Memory (memory):"));
+  EXPECT_TRUE(Has(L"  [needs a restart] system-managed pagefile | wmic.exe computersystem"));
+  EXPECT_TRUE(Has(L"  [already set] memory compression | memory compression | "));
+  EXPECT_TRUE(Has(L"  0 change, 1 already set, 0 not supported here, 1 needs a restart."));
+  EXPECT_TRUE(Has(L"Nothing was changed: this is what the steps would do."));
+  // A step the plan does not cover says so and fails.
+  CurrentStepChoice().stepName = L"timer";
+  EXPECT_EQ(RunPlanCommand(Options{}), 1);
+  EXPECT_TRUE(Has(L"  not planned: this step installs programs, and --plan does not cover it yet"));
+  CurrentStepChoice() = StepChoice{};
 }
 
 }  // namespace

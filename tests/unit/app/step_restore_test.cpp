@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "health/hardening.h"
 #include "health/health_checks.h"
+#include "health/startup_guard.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_config.h"
 #include "tweaks/small_steps.h"
@@ -116,6 +118,16 @@ TEST_F(StepRestoreTest, HealthShowsARestoredStepAsNotAppliedRatherThanDrifted) {
                    (check.repairStep == L"storage" && check.status == HealthStatus::NeedsAttention);
   }
   EXPECT_TRUE(storageDrift);
+}
+
+TEST_F(StepRestoreTest, TheStartupGuardNoLongerPutsARestoredStepBack) {
+  ApplyAll();
+  HardenStep(L"gpu");
+  ASSERT_EQ(Product(L"GuardGpu"), 1u);
+  ASSERT_EQ(RestoreStep(L"gpu"), RestoreOutcome::kRestored);
+  EXPECT_FALSE(Product(L"GuardGpu"));
+  (void)RunStartupGuard();
+  EXPECT_EQ(Machine(kGraphics, L"HwSchMode"), 1u);
 }
 
 }  // namespace

@@ -351,6 +351,20 @@ int ExpectSame(const Picture& before, const Picture& after,
   return compared;
 }
 
+void SeedMachine(Machine& m) {
+  CurrentThreadContext().dwellEnabled = false;
+  SeedPower(m);
+  SeedGraphics(m);
+}
+
+std::set<std::wstring> SchemesOf(platform::SimMachine& sim) {
+  // Held by value: a range-for over a member of the returned temporary reads freed memory.
+  const auto schemes = sim.power.EnumerateSchemes().schemes;
+  std::set<std::wstring> texts;
+  for (const auto& scheme : schemes) texts.insert(support::GuidText(scheme));
+  return texts;
+}
+
 // The fixed series, seeds 1 to 1000, in four shards so that they run side by side.
 constexpr std::uint32_t kShards = 4;
 
@@ -365,16 +379,9 @@ TEST_P(ApplyUninstallProperty, EveryRecordedValueComesBack) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Machine m(seed);
     platform::ScopedSystem guard(m.system());
-    CurrentThreadContext().dwellEnabled = false;
-    SeedPower(m);
-    SeedGraphics(m);
+    SeedMachine(m);
     const Picture before = Take(m.sim());
-    // Held by value: a range-for over a member of the returned temporary reads freed memory.
-    const auto schemesBefore = m.sim().power.EnumerateSchemes().schemes;
-    std::set<std::wstring> oldSchemes;
-    for (const auto& scheme : schemesBefore) {
-      oldSchemes.insert(support::GuidText(scheme));
-    }
+    const std::set<std::wstring> oldSchemes = SchemesOf(m.sim());
     withoutUltimate +=
         oldSchemes.count(support::GuidText(platform::SimPower::kUltimatePerformance)) ? 0 : 1;
     InjectFaults(m);
@@ -488,13 +495,16 @@ void ApplyNamed(const std::wstring& step) {
   if (step == L"storage") (void)ApplyStorage();
 }
 
+// Each machine here does more than an uninstall, so the series is cut finer.
+constexpr std::uint32_t kRestoreShards = 8;
+
 class RestoreStepsProperty : public ::testing::TestWithParam<std::uint32_t> {};
 
 // Apply everything, restore some steps one at a time in a random order (faults on both
 // sides), apply some again, uninstall: every value is back, and no single restore touched
 // another step's values or records.
 TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAllBack) {
-  const std::uint32_t count = EnvNumber("VELTRANE_PROPERTY_MACHINES", 1000) / kShards;
+  const std::uint32_t count = EnvNumber("VELTRANE_PROPERTY_MACHINES", 1000) / kRestoreShards;
   const std::uint32_t first = EnvNumber("VELTRANE_PROPERTY_FIRST_SEED", 1) + GetParam() * count;
   int restored = 0;
   int failed = 0;
@@ -502,13 +512,9 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     Machine m(seed);
     platform::ScopedSystem guard(m.system());
-    CurrentThreadContext().dwellEnabled = false;
-    SeedPower(m);
-    SeedGraphics(m);
+    SeedMachine(m);
     const Picture before = Take(m.sim());
-    const auto schemesBefore = m.sim().power.EnumerateSchemes().schemes;
-    std::set<std::wstring> oldSchemes;
-    for (const auto& scheme : schemesBefore) oldSchemes.insert(support::GuidText(scheme));
+    const std::set<std::wstring> oldSchemes = SchemesOf(m.sim());
     InjectFaults(m);
     m.dice().armed = true;
     ApplyEverything(m);
@@ -547,6 +553,6 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RestoreStepsProperty, ::testing::Range(0u, kShards));
+INSTANTIATE_TEST_SUITE_P(Seeds, RestoreStepsProperty, ::testing::Range(0u, kRestoreShards));
 
 }  // namespace
