@@ -402,6 +402,20 @@ support::Result<std::unique_ptr<FileStream>> RecordingFiles::CreateStream(
   (void)Log(path, L"written");
   return std::unique_ptr<FileStream>(std::make_unique<DiscardingStream>());
 }
+support::Result<std::unique_ptr<FileStream>> RecordingFiles::CreateNewStream(
+    const std::wstring& path) {
+  if (machine_.Exists(path)) return support::Fail(support::ErrorCode::kAlreadyExists, path, 80);
+  return CreateStream(path);
+}
+support::Status RecordingFiles::CopyHeld(const HeldFile&, const std::wstring& to) {
+  return Log(to, L"copied");
+}
+support::Result<FileIdentity> RecordingFiles::Identity(const std::wstring& path) {
+  return machine_.Identity(path);
+}
+support::Result<FileIdentity> RecordingFiles::RunningImageIdentity() {
+  return machine_.RunningImageIdentity();
+}
 support::Result<std::uint64_t> RecordingFiles::FreeSpace(const std::wstring& folder) {
   return machine_.FreeSpace(folder);
 }
@@ -513,6 +527,19 @@ support::Status RecordingDriverProfile::Save() { return {}; }
 bool RecordingShell::RunElevated(const std::wstring& exe_path, const std::wstring& parameters) {
   view_.Record({exe_path + L" " + parameters, L"(not started)", L"run"});
   return false;
+}
+
+// What an elevated copy would do is not planned: it is named and said to have failed.
+support::Result<std::uint32_t> RecordingShell::RunElevatedAndWait(const std::wstring& exe_path,
+                                                                  const std::wstring& parameters) {
+  view_.Record({exe_path + L" " + parameters, L"(not started)", L"run"});
+  return support::Fail(support::ErrorCode::kFailed, exe_path);
+}
+
+support::Status RecordingShell::RetargetLink(const std::wstring& link, const std::wstring& target) {
+  const auto now = machine_.LinkTarget(link);
+  view_.Record({L"Shortcut " + link, now ? *now : L"(unread)", target});
+  return {};
 }
 
 void RecordingShell::ShowMessage(const std::wstring&, const std::wstring&, MessageIcon) {}

@@ -142,6 +142,10 @@ class RecordingFiles final : public Files {
   support::Result<FileVersion> ReadFileVersion(const std::wstring& path) override;
   support::Result<std::unique_ptr<HeldFile>> OpenHeld(const std::wstring& path) override;
   support::Result<std::unique_ptr<FileStream>> CreateStream(const std::wstring& path) override;
+  support::Result<std::unique_ptr<FileStream>> CreateNewStream(const std::wstring& path) override;
+  support::Status CopyHeld(const HeldFile& from, const std::wstring& to) override;
+  support::Result<FileIdentity> Identity(const std::wstring& path) override;
+  support::Result<FileIdentity> RunningImageIdentity() override;
   support::Result<std::uint64_t> FreeSpace(const std::wstring& folder) override;
   support::Result<std::uint64_t> FileSize(const std::wstring& path) override;
   support::Result<std::string> ReadBytes(const std::wstring& path, std::uint64_t offset,
@@ -175,6 +179,7 @@ class RecordingSystemRestore final : public SystemRestore {
  public:
   RecordingSystemRestore(SystemRestore& machine, RecordingView& view)
       : machine_(machine), view_(view) {}
+  support::Status AllowCallbacks() override { return machine_.AllowCallbacks(); }
   support::Result<RestorePointResult> SetRestorePoint(const RestorePointRequest& request) override;
   support::Result<std::optional<RestorePoint>> NewestRestorePoint() override;
 
@@ -215,12 +220,20 @@ class RecordingDriverProfile final : public DriverProfile {
 
 class RecordingShell final : public Shell {
  public:
-  explicit RecordingShell(RecordingView& view) : view_(view) {}
+  RecordingShell(Shell& machine, RecordingView& view) : machine_(machine), view_(view) {}
   bool RunElevated(const std::wstring& exe_path, const std::wstring& parameters) override;
+  support::Result<std::uint32_t> RunElevatedAndWait(const std::wstring& exe_path,
+                                                    const std::wstring& parameters) override;
   void ShowMessage(const std::wstring& caption, const std::wstring& text,
                    MessageIcon icon) override;
+  std::vector<std::wstring> StartupFolders() override { return machine_.StartupFolders(); }
+  support::Result<std::wstring> LinkTarget(const std::wstring& link) override {
+    return machine_.LinkTarget(link);
+  }
+  support::Status RetargetLink(const std::wstring& link, const std::wstring& target) override;
 
  private:
+  Shell& machine_;
   RecordingView& view_;
 };
 

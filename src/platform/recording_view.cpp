@@ -16,7 +16,7 @@ struct RecordingView::Ports {
         system_restore(machine.system_restore, view),
         disk_cache(machine.disk_cache, view),
         driver_profile(machine.driver_profile, view),
-        shell(view) {}
+        shell(machine.shell, view) {}
 
   RecordingRegistry registry;
   RecordingPower power;

@@ -517,7 +517,7 @@ TEST_P(RestoreStepsProperty, EachRestoreKeepsToItsStepAndUninstallStillBringsAll
     const std::set<std::wstring> oldSchemes = SchemesOf(m.sim());
     InjectFaults(m);
     m.dice().armed = true;
-    ApplyEverything(m);
+    ApplyEverything(m, before);
     ClearFaults(m);
 
     std::vector<std::wstring> order(std::begin(kRestorable), std::end(kRestorable));

@@ -139,7 +139,7 @@ TEST(ApplyUpdateDecisions, AFileThatCouldNotBeClosedIsAFailedDownload) {
     UpdateMachine m;
     if (c.fault) m.machine.files.FailNext(*c.fault, support::ErrorCode::kFailed, 112);
     std::wstring error;
-    EXPECT_EQ(update::DownloadVerifiedUpdate(kTestHosts, kRelease, kDownload, {}, nullptr, error),
+    EXPECT_EQ(update::DownloadVerifiedUpdate(kTestHosts, kRelease, kDownload, {}, nullptr, error) != nullptr,
               c.verified);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(m.machine.files.Exists(kDownload), c.verified);
