@@ -60,13 +60,13 @@ int PrintTimerStatus() {
   }
   PrintInfo(Format(L"GlobalTimerResolutionRequests: %ls", GlobalRequestsText().c_str()));
   PrintServiceLine();
-  // The flag is only a request to Windows: whether other programs get the held period is
-  // measured, not read.
-  PrintInfo(TimerReachLine(MeasureTimerReach()));
   if (const auto desired = ReadProductDword(kDesiredResolution)) {
     PrintInfo(Format(L"Configured resolution: %u (%.4f ms) at %ls", *desired, Ms(*desired),
                      InstalledPathText().c_str()));
   }
+  // The flag is only a request to Windows: whether other programs get the held period is
+  // measured, not read.
+  PrintInfo(TimerReachLine(MeasureTimerReach()));
   const gui::CpuProbeView cpu = ProbeCpu();
   if (!cpu.ppmApplied) {
     PrintInfo(Format(L"PPM tweaks: not applied (%ls)", cpu.reason.c_str()));

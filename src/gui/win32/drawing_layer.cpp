@@ -320,7 +320,7 @@ void DrawingLayer::BeginFrame(Color clear) {
   context_->Clear(ToD2d(clear));
 }
 
-bool DrawingLayer::EndFrame() {
+void DrawingLayer::EndFrame() {
   lattices_.EndFrame();
   HRESULT hr = context_->EndDraw();
   if (SUCCEEDED(hr)) hr = swap_chain_->Present(1, 0);
@@ -328,7 +328,6 @@ bool DrawingLayer::EndFrame() {
       hr == DXGI_ERROR_DEVICE_RESET) {
     ReleaseAll();
   }
-  return hr != DXGI_STATUS_OCCLUDED;
 }
 
 bool DrawingLayer::Covered() {

@@ -48,8 +48,7 @@ class DrawingLayer : public Canvas {
 
   void BeginFrame(Color clear);
   // Ends drawing and presents with vsync; a lost target or device releases everything.
-  // False when the present said nothing of the window shows.
-  bool EndFrame();
+  void EndFrame();
   // A test present, which shows nothing: whether the window is covered now. False without
   // a swap chain (there is nothing to learn then).
   bool Covered();

@@ -210,8 +210,7 @@ class App final : public WindowHost {
   std::vector<HealthCheck> Results(bool* scanned = nullptr);
   double SecondsSinceFirstFrame() const;
   LoopView View() const;
-  // False when the present said nothing of the window shows.
-  bool DrawFrame();
+  void DrawFrame();
   void RenderLattices(float seconds);
   void WaitForMessage(DWORD timeoutMs);
   friend class WindowSink;
@@ -559,7 +558,7 @@ LoopView App::View() const {
           drawing_.AnyLatticeDrawn()};
 }
 
-bool App::DrawFrame() {
+void App::DrawFrame() {
   RECT client{};
   ::GetClientRect(window_, &client);
   const float width = static_cast<float>(client.right) * 96.0f / dpi_;
@@ -575,9 +574,8 @@ bool App::DrawFrame() {
   drawing_.BeginFrame(palette::kNavy);
   steps_.Draw(drawing_, width, height, support::ToUtf8(kVersionText), fade, seconds,
               std::move(health), core_.FrameSettings(default_folders_));
-  const bool shown = drawing_.EndFrame();
+  drawing_.EndFrame();
   core_.FrameDrawn();
-  return shown;
 }
 
 void App::RenderLattices(float seconds) {
@@ -638,7 +636,7 @@ int App::Run() {
     if (exposure_.TakeShownAgain()) core_.MarkDirty();
     switch (NextLoopAction(View())) {
       case LoopAction::kDraw:
-        exposure_.Covered(!DrawFrame());  // polls the steps itself
+        DrawFrame();  // polls the steps itself
         core_.PollUpdateAndReport();
         break;
       case LoopAction::kRebuildSoon:

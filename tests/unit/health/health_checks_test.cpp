@@ -405,13 +405,13 @@ TEST_F(HealthChecksTest, ServiceRowThatCannotBeReadIsNotAPass) {
 
 TEST_F(HealthChecksTest, CancelReturnsTheChecksDoneAndLogsNothing) {
   std::atomic<bool> cancel{false};
-  // The user cancels while the ninth check waits for PowerShell.
+  // The user cancels while the tenth check waits for PowerShell.
   machine_.processes.Register(kPowerShell, [&cancel](const std::wstring&) {
     cancel = true;
     return platform::SimProcesses::Outcome{};
   });
   const std::vector<HealthCheck> checks = RunHealthChecks(&cancel);
-  ASSERT_EQ(checks.size(), 8u);
+  ASSERT_EQ(checks.size(), 9u);
   EXPECT_EQ(checks.back().id, L"memory.pagefile");
   EXPECT_EQ(Log().find(L"health"), std::wstring::npos);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/sim/sim_machine.h"
 #include "service/service_control.h"
 #include "service_fixture.h"
@@ -71,11 +73,18 @@ TEST_F(InstallTest, FirstInstallCopiesRecordsAndStartsTheService) {
   EXPECT_EQ(service->status.state, ServiceRunState::kRunning);
   EXPECT_EQ(machine_.timer.OwnRequest(), 5070u);
 
-  EXPECT_EQ(Out(),
-            L"Copying executable to C:\\Program Files\\Veltrane\\Veltrane.exe\n"
-            L"Set GlobalTimerResolutionRequests=1 (system-wide requests; takes full effect after "
-            L"the next reboot).\n"
-            L"Starting service...\n");
+  // The service holds 0.507 ms for every process here: a Sleep(1) from a tick wakes two
+  // ticks (1.014 ms) on, give or take the 2-6 us wake latency.
+  const std::wstring out = Out();
+  const std::wstring head =
+      L"Copying executable to C:\\Program Files\\Veltrane\\Veltrane.exe\n"
+      L"Set GlobalTimerResolutionRequests=1 (system-wide requests; takes full effect after "
+      L"the next reboot).\n"
+      L"Starting service...\n"
+      L"Held period 0.5070 ms: reaches other programs (measured: a program that asks for "
+      L"nothing wakes from Sleep(1) in 1.01";
+  EXPECT_EQ(out.substr(0, head.size()), head);
+  EXPECT_EQ(out.substr(std::min(out.size(), head.size() + 2)), L" ms)\n");
   EXPECT_EQ(Err(), L"");
 }
 

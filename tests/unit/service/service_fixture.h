@@ -10,6 +10,7 @@
 
 #include "measure/aggregate.h"
 #include "platform/sim/sim_machine.h"
+#include "platform/sim/timer_probe_sim.h"
 #include "service/service_control.h"
 #include "service/timer_service.h"
 #include "unit/app/sim_fixture.h"
@@ -21,12 +22,13 @@ inline constexpr wchar_t kKernelKeyPath[] =
     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\kernel";
 
 // A machine ready to install from the Downloads copy, whose installed copy runs the real
-// timer service.
+// timer service, and whose Downloads copy answers the timer probe.
 inline void PrepareInstall(platform::SimMachine& machine) {
   machine.console.SetAllStreams(platform::SimConsole::StreamKind::kRedirected);
   machine.services.InstallProgram(kInstalledExe, [] { (void)RunTimerServiceDispatcher(); });
   machine.environment.SetExecutablePath(kDownloadedExe);
   machine.files.Seed(kDownloadedExe, "MZ downloaded");
+  platform::RegisterTimerProbe(machine);
 }
 
 class ServiceTest : public SimMachineTest {

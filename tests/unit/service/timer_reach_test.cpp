@@ -38,22 +38,17 @@ TEST_F(TimerReachTest, TheChildsMedianDecidesOnBothKindsOfBuild) {
     std::function<void(platform::SimMachine&)> arrange;
     TimerReach reach;
     double median;  // 0: no median
-    bool child_started;
   };
   const Case kCases[] = {
       {"a system-wide build",
-       [](platform::SimMachine& m) {
-         m.timer.SetRequestReach(RequestReach::kSystemWide);
-         platform::RegisterTimerProbe(m);
-       },
-       TimerReach::kOtherPrograms, 1.5, true},
+       [](platform::SimMachine& m) { m.timer.SetRequestReach(RequestReach::kSystemWide); },
+       TimerReach::kOtherPrograms, 1.5},
       {"a per-process build",
-       [](platform::SimMachine& m) {
-         m.timer.SetRequestReach(RequestReach::kPerProcess);
-         platform::RegisterTimerProbe(m);
-       },
-       TimerReach::kAskersOnly, 15.625, true},
-      {"the child cannot start", [](platform::SimMachine&) {}, TimerReach::kUnmeasured, 0, false},
+       [](platform::SimMachine& m) { m.timer.SetRequestReach(RequestReach::kPerProcess); },
+       TimerReach::kAskersOnly, 15.625},
+      {"the child cannot start",
+       [](platform::SimMachine& m) { m.processes.Unregister(kDownloadedExe); },
+       TimerReach::kUnmeasured, 0},
       {"the child prints something else",
        [](platform::SimMachine& m) {
          m.processes.Register(kDownloadedExe, [](const std::wstring&) {
@@ -62,10 +57,10 @@ TEST_F(TimerReachTest, TheChildsMedianDecidesOnBothKindsOfBuild) {
            return outcome;
          });
        },
-       TimerReach::kUnmeasured, 0, true},
+       TimerReach::kUnmeasured, 0},
       {"the child fails",
        [](platform::SimMachine& m) { m.processes.RegisterFixed(kDownloadedExe, 1, 5); },
-       TimerReach::kUnmeasured, 0, true},
+       TimerReach::kUnmeasured, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -82,16 +77,13 @@ TEST_F(TimerReachTest, TheChildsMedianDecidesOnBothKindsOfBuild) {
     EXPECT_EQ(finding.reach, c.reach);
     EXPECT_EQ(finding.held, 5000u);
     EXPECT_NEAR(finding.medianMs, c.median, 0.005);
-    const std::vector<std::wstring> lines = machine.processes.command_lines();
-    EXPECT_EQ(!lines.empty(), c.child_started);
-    if (!lines.empty()) {
-      EXPECT_EQ(lines.back(), L"\"C:\\Users\\me\\Downloads\\Veltrane.exe\" --timer-probe");
-    }
+    EXPECT_EQ(
+        machine.processes.command_lines(),
+        std::vector<std::wstring>{L"\"C:\\Users\\me\\Downloads\\Veltrane.exe\" --timer-probe"});
   }
 }
 
 TEST_F(TimerReachTest, NothingHeldStartsNoChild) {
-  platform::RegisterTimerProbe(machine_);
   SeedProduct(L"DesiredResolution", 5000);
   SeedInstalledService(ServiceRunState::kStopped);
   EXPECT_EQ(MeasureTimerReach().reach, TimerReach::kNothingHeld);
@@ -123,7 +115,6 @@ TEST_F(TimerReachTest, OnlyAPlausibleMedianIsRead) {
 
 TEST_F(TimerReachTest, StatusHealthAndTheInstallSayWhatWasMeasured) {
   machine_.timer.SetRequestReach(RequestReach::kPerProcess);
-  platform::RegisterTimerProbe(machine_);
   ASSERT_TRUE(InstallTimerService(5000, true));
   const std::wstring askers =
       L"Held period 0.5000 ms: only programs that ask for it get the held period on this "

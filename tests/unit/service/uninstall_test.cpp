@@ -55,7 +55,10 @@ TEST_F(UninstallTest, RemovesEverythingAnInstallLeft) {
                               L"Veltrane Logon Player"}) {
     EXPECT_FALSE(machine_.task_scheduler.Exists(task).value()) << support::ToUtf8(task);
   }
-  EXPECT_TRUE(machine_.processes.command_lines().empty());
+  // The install measured the held period's reach with a child of its own; uninstall starts
+  // nothing.
+  for (const std::wstring& line : machine_.processes.command_lines())
+    EXPECT_NE(line.find(L" --timer-probe"), std::wstring::npos) << support::ToUtf8(line);
   EXPECT_EQ(Out(),
             L"Stopping service...\n"
             L"Restored GlobalTimerResolutionRequests to its previous value (reboot to revert the "
