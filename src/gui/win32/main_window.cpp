@@ -60,9 +60,6 @@ constexpr double kFadeSeconds = 0.7;
 constexpr DWORD kDwmDarkMode = 20, kDwmBorderColour = 34, kDwmCaptionColour = 35;
 constexpr COLORREF kNavyColourRef = 0x00381607;
 constexpr int kStartupDialog = 100, kStartupCheckBox = 1001;
-// Balloons wait while the user is in quiet time (focus assist, a full-screen game); the
-// number stands in for the SDK name some toolchains lack.
-constexpr DWORD kRespectQuietTime = 0x00000080;  // NIIF_RESPECT_QUIET_TIME
 
 // OK answers with the check box, Cancel with "yes" as the box starts ticked.
 INT_PTR CALLBACK StartupDialogProcedure(HWND dialog, UINT message, WPARAM w, LPARAM) {
@@ -411,7 +408,9 @@ void App::RemoveTray() {
 
 void App::Balloon(const std::wstring& title, const std::wstring& text, Notice icon) {
   NOTIFYICONDATAW data = TrayRecord(NIF_INFO, nullptr);
-  data.dwInfoFlags = (icon == Notice::kWarning ? NIIF_WARNING : NIIF_INFO) | kRespectQuietTime;
+  // A balloon waits while the user is in quiet time (focus assist, a full-screen game).
+  data.dwInfoFlags =
+      (icon == Notice::kWarning ? NIIF_WARNING : NIIF_INFO) | NIIF_RESPECT_QUIET_TIME;
   wcsncpy_s(data.szInfoTitle, ARRAYSIZE(data.szInfoTitle), title.c_str(), _TRUNCATE);
   wcsncpy_s(data.szInfo, ARRAYSIZE(data.szInfo), text.c_str(), _TRUNCATE);
   ::Shell_NotifyIconW(NIM_MODIFY, &data);

@@ -10,6 +10,11 @@ support::Result<std::wstring> SimAccount::CurrentUser() {
 
 support::Result<std::wstring> SimAccount::SessionUser() {
   std::lock_guard lock(mutex_);
+  // A failed lookup stands for a user nobody can name: the session then has none either
+  // (a service's session).
+  if (fail_) {
+    return support::Fail(support::ErrorCode::kFailed, L"WTSQuerySessionInformationW", 1312);
+  }
   return session_user_.empty() ? user_ : session_user_;
 }
 

@@ -89,6 +89,8 @@ TEST_F(ConsoleDispatchTest, LockAndUninstallFailuresSayWhatHappened) {
 // relaunches; where the system has no private namespaces the global name is the lock.
 TEST_F(ConsoleDispatchTest, LockLivesWhereOnlyAdministratorsReachIt) {
   machine_.instance_lock.HoldElsewhere(L"Global\\Veltrane.SingleInstance");
+  // The elevated copy an unelevated one waits for.
+  machine_.processes.RegisterFixed(machine_.environment.ExecutablePath(), 0);
   struct Case {
     const char* name;
     bool namespaces;

@@ -461,8 +461,9 @@ TEST(GuiAppCore, UpdateAnnouncedOnceAskedOnceAndTheBlinkEndsWithTheAnswer) {
       {"declined: the blink ends", false, false,
        L"show; ask update; stop blink; tray Veltrane; stop blink; tray Veltrane", false},
       {"steps run: refused, the update still waits", true, false,
-       L"show; tell Steps are still running. Install the update when they have finished.; tray "
-       L"Veltrane: update available dimmed",
+       L"show; shutdown blocked: Veltrane is changing Windows settings. Let the step finish so "
+       L"none is left half done.; tell Steps are still running. Install the update when they "
+       L"have finished.; tray Veltrane: update available dimmed",
        true},
       {"Exit while asked: no install", false, true, L"show; ask update; " + std::wstring(kEnded),
        true},
