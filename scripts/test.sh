@@ -98,7 +98,7 @@ fi
 
 # The native suite is built optimised, as the program ships: an optimiser-only fault (a
 # template no source instantiates for another, say) fails here, and the benchmarks measure
-# the code that runs. The ASan tier below is the unoptimised build of the same suite.
+# the code that runs. The ASan tier below is the same suite in a debug build.
 echo "== native: optimised build and ctest"
 started=$SECONDS
 if step native-configure.log cmake --preset native-release &&

@@ -14,12 +14,6 @@ namespace {
 using platform::ServiceRunState;
 using platform::SimHttpResponse;
 
-constexpr wchar_t kInstalled[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
-constexpr wchar_t kRunning[] = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
-constexpr wchar_t kDownload[] = L"C:\\Users\\Player\\AppData\\Local\\Temp\\Veltrane-update.exe";
-
-const std::string kPayload = ReleaseImage(128, 0x8664, "PE\0\0", {2, 10, 2, 0});
-const std::string kOldBytes = platform::SimFiles::VersionedBytes({2, 10, 1, 0});
 const update::AppUpdate kRelease{L"2.10.2", L"", kTestFileUrl, kX64Hash, 165};
 
 // A machine with the installed copy, this copy running from Downloads, the release

@@ -12,13 +12,8 @@ namespace {
 
 using platform::SimHttpResponse;
 
-constexpr wchar_t kInstalled[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
-constexpr wchar_t kRunning[] = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
-constexpr wchar_t kDownload[] = L"C:\\Users\\Player\\AppData\\Local\\Temp\\Veltrane-update.exe";
 constexpr wchar_t kDataFolder[] = L"C:\\ProgramData\\Veltrane";
 
-const std::string kPayload = ReleaseImage(128, 0x8664, "PE\0\0", {2, 10, 2, 0});
-const std::string kOldBytes = platform::SimFiles::VersionedBytes({2, 10, 1, 0});
 const std::string kNewerBytes = platform::SimFiles::VersionedBytes({2, 11, 0, 0});
 
 class ApplyUpdateTest : public SimMachineTest {

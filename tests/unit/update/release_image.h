@@ -1,5 +1,6 @@
 // Executable images for the update suites: "MZ", the PE header's offset at byte 60,
-// "PE\0\0" and the machine there, and the sim's version marker after it.
+// "PE\0\0" and the machine there, and the sim's version marker after it; and where the
+// suites' copies lie.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,12 @@ inline constexpr wchar_t kTestFileUrl[] = L"https://files.updates.test/Veltrane-
 // sha256sum of ReleaseImage(128, 0x8664, "PE\0\0", {2, 10, 2, 0}), 165 bytes.
 inline constexpr wchar_t kX64Hash[] =
     L"51e5231bcb710067e830978d7bb6b695cd83463ddbf53e8a38e45c82807cac98";
+
+// The installed copy, this copy run from Downloads, and the file the update downloads to.
+inline constexpr wchar_t kInstalled[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
+inline constexpr wchar_t kRunning[] = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
+inline constexpr wchar_t kDownload[] =
+    L"C:\\Users\\Player\\AppData\\Local\\Temp\\Veltrane-update.exe";
+// The published 2.10.2 release (kX64Hash is its checksum) and the 2.10.1 copy it replaces.
+inline const std::string kPayload = ReleaseImage(128, 0x8664, "PE\0\0", {2, 10, 2, 0});
+inline const std::string kOldBytes = platform::SimFiles::VersionedBytes({2, 10, 1, 0});
