@@ -10,14 +10,15 @@
 #include "service/global_flag.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
-#include "tweaks/cpu_tune.h"
-#include "tweaks/gpu_config.h"
-#include "tweaks/small_steps.h"
 #include "tweaks/backup_names.h"
+#include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_catalogue.h"
+#include "tweaks/gpu_config.h"
+#include "tweaks/hardening_records.h"
 #include "tweaks/logon_tasks.h"
 #include "tweaks/ppm_catalogue.h"
 #include "tweaks/small_step_catalogue.h"
+#include "tweaks/small_steps.h"
 
 namespace {
 
@@ -123,6 +124,30 @@ bool PreparePutsNothingBack() {
   return true;
 }
 
+// Whether the step's applied flag is set; an unreadable flag counts as set, as its records
+// are then the step's to keep or remove.
+bool StepRan(const std::wstring& step) {
+  const wchar_t* flag = step == L"storage" ? kStorageApplied
+                        : step == L"gpu"   ? kGpuApplied
+                                           : nullptr;
+  if (flag == nullptr) return true;
+  const auto value = platform::Sys().registry.ReadDword(ProductValue(flag));
+  return value ? *value != 0 : value.error().code != support::ErrorCode::kNotFound;
+}
+
+// The records a step shares with the hardening: the start types it pins and the Game DVR
+// policy.
+std::vector<std::wstring> SharedWithHardening(const std::wstring& step) {
+  std::vector<std::wstring> names;
+  if (step == L"storage") names.push_back(ServiceStartBackupName(L"SysMain"));
+  if (step != L"gpu") return names;
+  for (const GraphicsTweak& tweak : GpuCatalogue()) {
+    if (tweak.kind == kGraphicsService) names.push_back(ServiceStartBackupName(tweak.serviceName));
+  }
+  AddGraphicsNames(names, kGameDvrTweakId);
+  return names;
+}
+
 // What `step` puts back, and whether all of it went back.
 bool PutBack(const std::wstring& step) {
   if (step == L"ppm") return RestoreCpuTune();
@@ -179,8 +204,14 @@ std::vector<std::wstring> StepRecordNames(const std::wstring& step) {
 
 RestoreOutcome RestoreStep(const std::wstring& step) {
   if (!HasSomethingToRestore(step)) return RestoreOutcome::kNothingToRestore;
+  // The step's restore puts back only what the step ran for; a value the hardening changed
+  // first keeps its one record for the hardening's own restore.
+  std::vector<std::wstring> names = StepRecordNames(step);
+  if (!StepRan(step)) {
+    for (const std::wstring& shared : SharedWithHardening(step)) std::erase(names, shared);
+  }
   if (!PutBack(step)) return RestoreOutcome::kFailed;
-  if (!DeleteRecords(StepRecordNames(step))) {
+  if (!DeleteRecords(names)) {
     PrintError(
         Format(L"The values were put back, but some records of the step could not be "
                L"removed."));

@@ -21,7 +21,6 @@ namespace {
 using platform::Hive;
 
 // GPU Config's record of the same policy value.
-constexpr wchar_t kGameDvrTweakId[] = L"GAMEDVR";
 // Names earlier versions recorded under, still read so that their uninstall completes.
 constexpr wchar_t kLegacyGameDvrHad[] = L"GuardGameDvr_had";
 constexpr wchar_t kLegacyGameDvrValue[] = L"GuardGameDvr";

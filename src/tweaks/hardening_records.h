@@ -15,6 +15,8 @@
 
 inline constexpr wchar_t kGameDvrPolicyKey[] = L"SOFTWARE\\Policies\\Microsoft\\Windows\\GameDVR";
 inline constexpr wchar_t kGameDvrPolicyValue[] = L"AllowGameDVR";
+// GPU Config's tweak id of the same policy, whose record both share.
+inline constexpr wchar_t kGameDvrTweakId[] = L"GAMEDVR";
 
 // The AC and DC values of `tweak` in `scheme`, unless recorded already. False when either is
 // neither recorded from before nor could be recorded now: the value must not be written then.

@@ -5,6 +5,7 @@
 
 #include "app/data_folder.h"
 #include "app/output.h"
+#include "driver/package_record.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -71,13 +72,22 @@ class UpdateRun {
   }
 
  private:
-  // One replacement with the verified bytes, read through the hold on the download.
+  // One replacement with the verified bytes, read through the hold on the download. The
+  // copy in place must still hash to the published value, so a file changed between the
+  // move and now is never what stays installed.
   std::wstring PutInPlace(const std::wstring& target, const platform::HeldFile& download) {
     const Replacement done = ReplaceExecutable(target, [&](const std::wstring& fresh) {
       return platform::Sys().files.CopyHeld(download, fresh);
     });
-    if (done.error.empty()) replaced_.push_back({target, done.old_path});
-    return done.error;
+    if (!done.error.empty()) return done.error;
+    if (HashFile(target) == release_.sha256) {
+      replaced_.push_back({target, done.old_path});
+      return L"";
+    }
+    const std::wstring error = L"The copy at " + target + L" did not match the published checksum.";
+    if (done.old_path.empty()) return error;
+    const std::wstring restored = RestoreOld(target, done.old_path);
+    return restored.empty() ? error : error + L" " + restored;
   }
 
   // Puts back every copy replaced so far and starts again the services that were stopped.

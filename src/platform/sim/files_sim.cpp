@@ -275,6 +275,9 @@ Status SimFiles::MoveReplace(const std::wstring& from, const std::wstring& to) {
     trust_.erase(it);
     trust_[dst->key] = kept;
   }
+  if (const auto rewrite = rewrites_.extract(dst->key)) {
+    std::ofstream(dst->host, std::ios::binary | std::ios::trunc) << rewrite.mapped();
+  }
   return {};
 }
 

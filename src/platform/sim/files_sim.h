@@ -136,8 +136,8 @@ class SimFiles final : public Files {
   // A link at `link` (both sim paths): a junction to the folder `target`, or a file
   // symbolic link when `target` is an existing file.
   void SeedLink(const std::wstring& link, const std::wstring& target);
-  // Another process rewrites `to` with `bytes` right after the next Copy there succeeds:
-  // the moment between putting a file in place and reading it back.
+  // Another process rewrites `to` with `bytes` right after the next Copy or move there
+  // succeeds: the moment between putting a file in place and reading it back.
   void RewriteAfterNextCopy(const std::wstring& to, std::string bytes);
   // Another account puts `trust` back on `path` right after every ProtectDirectory of it
   // succeeds, as a process of its own that keeps racing the re-securing can.

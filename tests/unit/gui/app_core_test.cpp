@@ -237,8 +237,9 @@ TEST(GuiAppCore, WheelScrollsListsTheWayItIsTurned) {
   };
   const float before = top();
   ASSERT_GT(before, 0);
+  // One notch toward the user moves the list one Health row (52 px) up.
   c.core.OnWheel(-120);
-  EXPECT_FLOAT_EQ(top(), before - 72);
+  EXPECT_FLOAT_EQ(top(), before - 52);
   c.core.OnWheel(120);
   EXPECT_FLOAT_EQ(top(), before);
 }
