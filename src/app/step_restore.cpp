@@ -10,6 +10,7 @@
 #include "service/global_flag.h"
 #include "service/service_control.h"
 #include "service/service_values.h"
+#include "support/text_match.h"
 #include "tweaks/backup_names.h"
 #include "tweaks/cpu_tune.h"
 #include "tweaks/gpu_catalogue.h"
@@ -74,14 +75,21 @@ bool AnyRecord(const std::vector<std::wstring>& names) {
   return false;
 }
 
+// The "had" markers go first, and the values only when every marker went: a value left
+// without its marker reads as no record, so the step's next run records afresh, while a
+// marker left without its value would keep a record that can put nothing back.
 bool DeleteRecords(const std::vector<std::wstring>& names) {
   auto& registry = platform::Sys().registry;
   bool deleted = true;
-  for (const std::wstring& name : names) {
-    const support::Status status = registry.DeleteValue(ProductValue(name));
-    if (!status && status.error().code != support::ErrorCode::kNotFound) deleted = false;
+  for (const bool markers : {true, false}) {
+    for (const std::wstring& name : names) {
+      if (support::ContainsIgnoreCase(name, L"had") != markers) continue;
+      const support::Status status = registry.DeleteValue(ProductValue(name));
+      if (!status && status.error().code != support::ErrorCode::kNotFound) deleted = false;
+    }
+    if (!deleted) return false;
   }
-  return deleted;
+  return true;
 }
 
 bool AnyLogonTask() {
