@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/shell.h"
-#include "platform/sim/processes_sim.h"
 #include "platform/sim/files_sim.h"
+#include "platform/sim/processes_sim.h"
 
 namespace platform {
 
