@@ -316,7 +316,9 @@ fi
 expect_same_file "the installed file is 2.10.2" "$payload" "$installed"
 expect_eq "the service runs the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe" --service' "$(reg_string "$services" ImagePath)"
-expect_eq "the Run value names the installed path" '"C:\Program Files\Veltrane\Veltrane.exe"' \
+# The user's Run value, once pointed at the installed copy, gives way to the sign-in task
+# as soon as that copy's window starts: a Run entry would meet a UAC prompt at every sign-in.
+expect_eq "the user's Run value gave way to the sign-in task" '' \
   "$(reg_string "$run_key" Veltrane)"
 expect_eq "the machine's Run value names the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe"' "$(reg_string "$machine_run_key" Veltrane)"
