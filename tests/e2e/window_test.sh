@@ -313,10 +313,10 @@ expect_words() {
   shift 2
   for word in "$@"; do expect_match "$when the screen reads \"$word\"" "$word" "$screen"; done
 }
-# The Sweep's small "late %" scale is left to the native panel tables: the recogniser reads
-# it only now and then.
+# The small axis labels ("late %", "+0.25") are left to the native panel tables: the
+# recogniser reads them only now and then.
 expect_words "while it runs" "$screen" 'back-to-back' 'after ?idle' 'missed ?a tick' \
-  'mean ?\(loop\)' 'median' 'mean ?\(idle\)' '\+0\.?25' 'target' 'leading|best' \
+  'mean ?\(loop\)' 'median' 'mean ?\(idle\)' 'target' 'leading|best' \
   'score ?\(mean \+ stdev\)'
 
 for _ in $(seq 120); do
