@@ -96,12 +96,13 @@ void AppCore::OnClose() {
   }
 }
 
-void AppCore::OnReplaceRequest() {
+update::ReplaceAnswer AppCore::OnReplaceRequest() {
   if (steps_.Active()) {
     host_.Log(L"A newer Veltrane asked this one to close; it stays open while steps run.");
-    return;
+    return update::ReplaceAnswer::kRefused;
   }
   host_.Destroy();
+  return update::ReplaceAnswer::kClosing;
 }
 
 void AppCore::OnDestroyed() {

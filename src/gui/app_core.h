@@ -16,6 +16,7 @@
 #include "gui/tray_texts.h"
 #include "gui/update_worker.h"
 #include "gui/window_host.h"
+#include "update/copy_messages.h"
 
 namespace gui {
 
@@ -50,8 +51,8 @@ class AppCore {
   void OnClose();
   // "Veltrane.Replace": a newer copy asks this one to make way. It ends the window, but
   // never a step that runs: while one does, the request is refused and logged, as a close
-  // request would ask first (a posted message has nobody to ask).
-  void OnReplaceRequest();
+  // request would ask first (a message has nobody to ask). The answer tells the sender.
+  update::ReplaceAnswer OnReplaceRequest();
   // The window is being destroyed: its icon and minute timer go with it.
   void OnDestroyed();
   // The shell (re)started: its icons are gone.

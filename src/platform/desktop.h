@@ -52,6 +52,17 @@ class Desktop {
   virtual support::Status PostClose(WindowHandle window) = 0;
   // RegisterWindowMessageW(name), then PostMessageW with wParam and lParam 0.
   virtual support::Status PostRegisteredMessage(WindowHandle window, const std::wstring& name) = 0;
+  // RegisterWindowMessageW(name), then SendMessageTimeoutW with wParam and lParam 0: the
+  // window's answer. kTimeout when it hangs or does not answer in 2 s; kAccessDenied (5)
+  // when UIPI keeps the message from a window of higher integrity; kNotFound (1400) for a
+  // window that is gone or not on this session's desktop.
+  virtual support::Result<std::uint64_t> SendRegisteredMessage(WindowHandle window,
+                                                               const std::wstring& name) = 0;
+  // ChangeWindowMessageFilterEx(MSGFLT_ALLOW) for the registered message `name` on one of
+  // this program's windows: senders of lower integrity may deliver it from now on. Every
+  // other message above WM_USER stays closed to them.
+  virtual support::Status AllowFromLowerIntegrity(WindowHandle window,
+                                                  const std::wstring& name) = 0;
   // AllowSetForegroundWindow(ASFW_ANY): the program this one wakes next may bring its
   // window to the front, which Windows otherwise keeps for the program the user works in.
   virtual void AllowAnyForeground() = 0;

@@ -100,8 +100,23 @@ bool AnyWithVersion(const std::vector<RunningCopy>& copies, const ProductVersion
                      [&](const RunningCopy& copy) { return copy.version == version; });
 }
 
-// Asks older running copies to close, then ends those that do not. False when one is
-// still alive after all that.
+// Asks each older copy's windows to make way. True when one answers that it stays: its
+// steps run, and ending it would leave Windows settings half changed.
+bool AnyRefusesToClose(const std::vector<RunningCopy>& copies) {
+  auto& desktop = platform::Sys().desktop;
+  bool refused = false;
+  for (const auto& window : desktop.TopLevelWindows()) {
+    if (std::none_of(copies.begin(), copies.end(),
+                     [&](const RunningCopy& copy) { return copy.id == window.process_id; }))
+      continue;
+    const auto answer = desktop.SendRegisteredMessage(window.handle, kReplaceMessage);
+    if (answer && *answer == static_cast<std::uint64_t>(ReplaceAnswer::kRefused)) refused = true;
+  }
+  return refused;
+}
+
+// Asks older running copies to close, then ends those that neither go nor refuse (hung
+// ones). False when one refused or is still alive after all that.
 bool CloseOlderCopies(const ProductVersion& mine) {
   auto& sys = platform::Sys();
   const auto older = [&] {
@@ -110,19 +125,21 @@ bool CloseOlderCopies(const ProductVersion& mine) {
                   [&](const RunningCopy& copy) { return !copy.version || *copy.version >= mine; });
     return copies;
   };
-  if (older().empty()) return true;
-  Broadcast(kReplaceMessage);
-  for (int poll = 0; poll < kExitPolls && !older().empty(); ++poll) sys.clock.Sleep(kPollMs);
-  for (const RunningCopy& copy : older()) {
-    (void)sys.processes.Terminate(copy.id, 1);
-    (void)sys.processes.Wait(copy.id, kTerminateWaitMs);
+  const std::vector<RunningCopy> asked = older();
+  if (asked.empty()) return true;
+  if (!AnyRefusesToClose(asked)) {
+    for (int poll = 0; poll < kExitPolls && !older().empty(); ++poll) sys.clock.Sleep(kPollMs);
+    for (const RunningCopy& copy : older()) {
+      (void)sys.processes.Terminate(copy.id, 1);
+      (void)sys.processes.Wait(copy.id, kTerminateWaitMs);
+    }
+    if (older().empty()) {
+      AppendLog(L"Closed the older Veltrane so this version can take over.");
+      return true;
+    }
   }
-  if (!older().empty()) {
-    AppendLog(L"An older Veltrane is still running. This copy left it in place.");
-    return false;
-  }
-  AppendLog(L"Closed the older Veltrane so this version can take over.");
-  return true;
+  AppendLog(L"An older Veltrane is still running. This copy left it in place.");
+  return false;
 }
 
 // Puts this copy's image over the installed one. False when it is not in place: then
@@ -256,9 +273,12 @@ void DeleteLeftovers() {
 }
 
 bool RelaunchWithShow() {
-  const std::wstring self = platform::Sys().environment.ExecutablePath();
+  // The update put the verified release at the installed path, in a folder only
+  // administrators write; the path this copy ran from may be anyone's to fill meanwhile.
+  const std::wstring installed = InstalledExePath();
+  if (!ExecutableVersion(installed)) return false;
   platform::Sys().desktop.AllowAnyForeground();
-  return Start(self, L"--show");
+  return Start(installed, L"--show");
 }
 
 }  // namespace update

@@ -6,10 +6,9 @@
 
 #include <string>
 
-namespace update {
+#include "update/copy_messages.h"
 
-inline constexpr wchar_t kShowMessage[] = L"Veltrane.Show";
-inline constexpr wchar_t kReplaceMessage[] = L"Veltrane.Replace";
+namespace update {
 
 // True when this process should go on to open its window, false when it should exit
 // (another copy was shown or started). `args` is this process's argument text.
@@ -19,7 +18,8 @@ bool TakeOverFromOtherCopies(const std::wstring& args);
 // unless that executable is missing or unreadable.
 void DeleteLeftovers();
 
-// Starts the running executable again with "--show" from its own folder.
+// Starts the installed copy with "--show" from its own folder, once an update has put the
+// release there. False when there is none to start.
 bool RelaunchWithShow();
 
 // Posts a registered message to every top-level window.

@@ -5,6 +5,7 @@
 #include "contract/contract_system.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/environment.h"
 
 namespace {
 
@@ -64,6 +65,17 @@ TEST(DesktopContract, DrivesAStandInScannerWindow) {
                 name.error().code == support::ErrorCode::kFailed);
   }
   EXPECT_TRUE(desktop.PostRegisteredMessage(window, L"VeltraneContractPing").ok());
+  // A registered message the window does not handle is answered 0, as DefWindowProc does.
+  const auto answer = desktop.SendRegisteredMessage(window, L"VeltraneContractPing");
+  ASSERT_TRUE(answer.ok());
+  EXPECT_EQ(*answer, 0u);
+  // Only the window's own process opens its message filter.
+  const auto opened = desktop.AllowFromLowerIntegrity(window, L"VeltraneContractPing");
+  if (owner == contract::ContractSystem().environment.CurrentProcessId()) {
+    EXPECT_TRUE(opened.ok());
+  } else {
+    EXPECT_EQ(opened.error().code, support::ErrorCode::kAccessDenied);
+  }
   // Closed by WM_CLOSE.
   ASSERT_TRUE(desktop.PostClose(window).ok());
   EXPECT_TRUE(Eventually([&] {
@@ -73,6 +85,8 @@ TEST(DesktopContract, DrivesAStandInScannerWindow) {
     return true;
   }));
   EXPECT_FALSE(desktop.PostClose(window).ok());
+  EXPECT_EQ(desktop.SendRegisteredMessage(window, L"VeltraneContractPing").error().code,
+            support::ErrorCode::kNotFound);
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 # another host and a 32-bit file each leave nothing behind; so does a certificate for
 # another name. The installed copy updates itself, started by its long or its short (8.3)
 # name, and keeps one ".old" of the bytes that ran. Then the hand-off: with
-# 2.10.1 installed as the service and its window open, starting the 2.10.2 copy closes the
-# old window, replaces the installed file (a reader holding the previous leftover blocks
-# nothing) and points the service, the Run values and a startup shortcut at it. No update
-# writes to the temporary folder the user's environment names.
+# 2.10.1 installed as the service and its window open, a measurement in that window is
+# ended neither by a "Veltrane.Replace" another program posts nor by the 2.10.2 copy, which
+# then leaves it running and installs nothing. Once it is idle, starting the 2.10.2 copy
+# closes the old window, replaces the installed file with the started image even though
+# its file is swapped meanwhile (a reader holding the previous leftover blocks nothing)
+# and points the service, the Run values and a startup shortcut at it. No update writes
+# to the temporary folder the user's environment names.
 # Needs to bind port 443 (root) and runs on a Wine prefix and an Xvfb display of its own.
 : "${E2E_WORK:=$(mktemp -d)}"
 export WINEPREFIX="$E2E_WORK/prefix"
@@ -224,7 +227,7 @@ wineserver -k
 wineserver -w
 
 echo "hand-off: starting the newer copy takes over from the running older one"
-start_xvfb 161 180 1280x800x24
+start_xvfb 161 180 1920x1080x24
 new_prefix "$E2E_WORK/handoff-prefix"
 install_service
 mkdir -p "$drive/Old"
@@ -256,6 +259,50 @@ if [ -z "$old_pid" ]; then
   e2e_done
 fi
 pass "the installed 2.10.1 opens its window"
+
+echo "hand-off: a window in the middle of a measurement stays"
+# click X Y: a click at the old window's client position, as a user makes it.
+click() {
+  xdotool mousemove --window "$old_window" "$1" "$2" click 1
+  sleep 0.4
+}
+history="$drive/ProgramData/Veltrane/tune-history.csv"
+winners() { cat "$history" 2>/dev/null | grep -ac 'Timer,winner'; }
+winners_before=$(winners)
+log_before=$(line_count "$VELTRANE_LOG")
+# The selection screen at 1340 x 880: Clear, then Measure, the Low plan, Begin.
+click 847 141
+click 300 416
+click 720 237
+click 765 382
+sleep 3
+# Any program of the user may post it; under Wine every program is of the same integrity.
+cp "$probe" "$drive/probe.exe"
+wine 'C:\probe.exe' --post Veltrane.Replace </dev/null >/dev/null 2>&1
+sleep 3
+expect_eq "a posted Veltrane.Replace leaves the measuring window" "$old_window" \
+  "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -x "$old_window")"
+# The newer copy asks too, is refused, and leaves the older one running.
+mkdir -p "$drive/users/Public/Downloads"
+cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
+timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
+  >"$E2E_WORK/refused-gui.out" 2>&1
+expect_eq "the newer copy exits 0" 0 "$?"
+if kill -0 "$old_pid" 2>/dev/null; then pass "the measuring copy was not ended"; else
+  fail "the measuring copy was not ended"
+fi
+expect_same_file "the installed file stays 2.10.1" "$VELTRANE_EXE" "$installed"
+log=$(tail -n +$((log_before + 1)) "$VELTRANE_LOG")
+for line in "A newer Veltrane asked this one to close; it stays open while steps run." \
+  "An older Veltrane is still running. This copy left it in place."; do
+  if grep -qF -- "$line" <<<"$log"; then pass "logged: $line"; else fail "logged: $line"; fi
+done
+for _ in $(seq 180); do
+  [ "$(winners)" -gt "$winners_before" ] && break
+  sleep 1
+done
+expect_eq "the measurement ran to its end" $((winners_before + 1)) "$(winners)"
+rm -f "$drive/users/Public/Downloads/Veltrane.exe"
 # While it runs, the service and the sign-in entry come to name an older copy kept
 # elsewhere, as an install from another folder leaves them (each start of a copy points
 # them at the installed one).
@@ -299,9 +346,28 @@ fi
 log_before=$(line_count "$VELTRANE_LOG")
 mkdir -p "$drive/users/Public/Downloads"
 cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
-timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
-  >"$E2E_WORK/new-gui.out" 2>&1
-expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$?"
+(
+  timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
+    >"$E2E_WORK/new-gui.out" 2>&1
+  echo $? >"$E2E_WORK/new-gui.status"
+) &
+# Once it runs, a program of the user renames its file and puts another at the name: what
+# gets installed is still the image that was started.
+downloads="$drive/users/Public/Downloads"
+for _ in $(seq 100); do
+  for pid in $(pgrep -f 'Downloads.Veltrane\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 2
+  done
+  sleep 0.1
+done
+sleep 1
+mv "$downloads/Veltrane.exe" "$downloads/Veltrane-moved.exe"
+cp "$probe" "$downloads/Veltrane.exe"
+for _ in $(seq 130); do
+  [ -s "$E2E_WORK/new-gui.status" ] && break
+  sleep 0.5
+done
+expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$(cat "$E2E_WORK/new-gui.status")"
 for _ in $(seq 25); do
   [ -s "$E2E_WORK/old-gui.status" ] && break
   sleep 0.2
@@ -313,7 +379,8 @@ done
 if [ -s "$E2E_WORK/old-gui.status" ]; then pass "the old copy exits"; else
   fail "the old copy exits"
 fi
-expect_same_file "the installed file is 2.10.2" "$payload" "$installed"
+expect_same_file "the installed file is the started 2.10.2, not the file put at its name" \
+  "$payload" "$installed"
 expect_eq "the service runs the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe" --service' "$(reg_string "$services" ImagePath)"
 # The user's Run value, once pointed at the installed copy, gives way to the sign-in task

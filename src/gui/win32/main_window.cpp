@@ -607,13 +607,13 @@ int App::Run() {
     return 1;
   }
   for (const std::wstring& note : drawing_.font_notes()) AppendLog(note);
-  taskbar_created_ = ::RegisterWindowMessageW(L"TaskbarCreated");
-  show_message_ = ::RegisterWindowMessageW(L"Veltrane.Show");
-  replace_message_ = ::RegisterWindowMessageW(L"Veltrane.Replace");
+  taskbar_created_ = ::RegisterWindowMessageW(update::kTaskbarCreatedMessage);
+  show_message_ = ::RegisterWindowMessageW(update::kShowMessage);
+  replace_message_ = ::RegisterWindowMessageW(update::kReplaceMessage);
   // An elevated window still hears the shell restart. "Veltrane.Show" and
   // "Veltrane.Replace" stay closed to lower integrity: their one legitimate sender, another
   // copy of this program, is elevated like this one.
-  ::ChangeWindowMessageFilterEx(window_, taskbar_created_, MSGFLT_ALLOW, nullptr);
+  (void)update::OpenToLowerIntegrity(reinterpret_cast<std::uintptr_t>(window_));
   post_target_ = window_;
   if (!core_.Start()) return 0;
   ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -694,10 +694,8 @@ LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
     core_.ShowAndFocus();
     return 0;
   }
-  if (message == replace_message_ && message != 0) {
-    core_.OnReplaceRequest();
-    return 0;
-  }
+  if (message == replace_message_ && message != 0)
+    return static_cast<LRESULT>(core_.OnReplaceRequest());
   switch (message) {
     case WM_DESTROY:
       core_.OnDestroyed();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t kInvalidWindow = 1400;  // ERROR_INVALID_WINDOW_HANDLE
 constexpr std::uint32_t kTimedOut = 1460;       // ERROR_TIMEOUT of SendMessageTimeout
+constexpr std::uint32_t kAccessDenied = 5;      // what UIPI sets for a blocked message
 
 support::PortError NoWindow(const wchar_t* call) {
   return support::Fail(ErrorCode::kNotFound, call, kInvalidWindow);
@@ -16,14 +17,15 @@ support::PortError NoWindow(const wchar_t* call) {
 
 }  // namespace
 
-SimDesktop::SimDesktop(SimProcesses& processes) : processes_(processes) {}
+SimDesktop::SimDesktop(SimProcesses& processes, SimEnvironment& environment)
+    : processes_(processes), environment_(environment) {}
 
 std::vector<Desktop::TopWindow> SimDesktop::TopLevelWindows() {
   Tick();
   std::lock_guard lock(mutex_);
   std::vector<TopWindow> list;
   for (auto& [handle, window] : windows_) {
-    if (window.parent == 0 && Live(handle)) {
+    if (window.parent == 0 && Live(handle) && InCallersSession(handle)) {
       list.push_back(TopWindow{handle, window.process_id, window.visible, window.text});
     }
   }
@@ -117,6 +119,28 @@ support::Status SimDesktop::PostRegisteredMessage(WindowHandle window, const std
   return Post(Message{window, MessageKind::kRegistered, 0, 0, 0, name});
 }
 
+support::Result<std::uint64_t> SimDesktop::SendRegisteredMessage(WindowHandle window,
+                                                                 const std::wstring& name) {
+  {
+    std::lock_guard lock(mutex_);
+    const Window* w = Live(window);
+    if (w != nullptr && w->hung)
+      return support::Fail(ErrorCode::kTimeout, L"SendMessageTimeoutW", kTimedOut);
+  }
+  return Deliver(Message{window, MessageKind::kRegistered, 0, 0, 0, name});
+}
+
+support::Status SimDesktop::AllowFromLowerIntegrity(WindowHandle window, const std::wstring& name) {
+  std::lock_guard lock(mutex_);
+  if (!Live(window) || !InCallersSession(window)) return NoWindow(L"ChangeWindowMessageFilterEx");
+  // Only the window's own process changes its filter.
+  Window& root = windows_.at(RootOf(window));
+  if (root.process_id != environment_.CurrentProcessId())
+    return support::Fail(ErrorCode::kAccessDenied, L"ChangeWindowMessageFilterEx", kAccessDenied);
+  root.allowed_from_lower.insert(name);
+  return {};
+}
+
 void SimDesktop::AllowAnyForeground() {
   std::lock_guard lock(mutex_);
   ++foreground_allowed_;
@@ -169,8 +193,10 @@ std::optional<SimDesktop::Window> SimDesktop::Get(WindowHandle window) {
 }
 
 void SimDesktop::SetHandler(WindowHandle window, Handler handler) {
-  std::lock_guard lock(mutex_);
-  handlers_[window] = std::move(handler);
+  SetAnswering(window, [handler = std::move(handler)](const Message& message) -> std::uint64_t {
+    handler(message);
+    return 0;
+  });
 }
 
 void SimDesktop::AddTicker(std::function<void()> ticker) {
@@ -214,18 +240,55 @@ WindowHandle SimDesktop::RootOf(WindowHandle window) {
   return handle;
 }
 
+void SimDesktop::SetAnswering(WindowHandle window, Answering answering) {
+  std::lock_guard lock(mutex_);
+  handlers_[window] = std::move(answering);
+}
+
+SimProcesses::Standing SimDesktop::Caller() {
+  if (const auto own = processes_.StandingOf(environment_.CurrentProcessId())) return *own;
+  return {environment_.CurrentSessionId(), environment_.IsProcessElevated()
+                                               ? SimProcesses::Integrity::kHigh
+                                               : SimProcesses::Integrity::kMedium};
+}
+
+std::optional<SimProcesses::Standing> SimDesktop::Owner(WindowHandle window) {
+  const auto root = windows_.find(RootOf(window));
+  if (root == windows_.end()) return std::nullopt;
+  return processes_.StandingOf(root->second.process_id);
+}
+
+bool SimDesktop::InCallersSession(WindowHandle window) {
+  const auto owner = Owner(window);
+  return owner && owner->session_id == Caller().session_id;
+}
+
 support::Status SimDesktop::Post(Message message) {
-  Handler handler;
+  const auto delivered = Deliver(std::move(message));
+  if (!delivered) return delivered.error();
+  return {};
+}
+
+support::Result<std::uint64_t> SimDesktop::Deliver(Message message) {
+  Answering handler;
   {
     std::lock_guard lock(mutex_);
-    if (!Live(message.target)) return NoWindow(L"PostMessageW");
+    // Another session's window handle means nothing on this desktop.
+    if (!Live(message.target) || !InCallersSession(message.target))
+      return NoWindow(L"PostMessageW");
+    const Window& root = windows_.at(RootOf(message.target));
+    // Registered messages lie above WM_USER, where UIPI blocks a lower sender by default.
+    if (message.kind == MessageKind::kRegistered &&
+        Owner(message.target)->integrity > Caller().integrity &&
+        !root.allowed_from_lower.count(message.name)) {
+      return support::Fail(ErrorCode::kAccessDenied, message.name, kAccessDenied);
+    }
     messages_.push_back(message);
     const auto it = handlers_.find(RootOf(message.target));
     if (it != handlers_.end()) handler = it->second;
   }
   // The program handles its message unlocked: it may change its own windows.
-  if (handler) handler(message);
-  return {};
+  return handler ? handler(message) : 0;
 }
 
 }  // namespace platform

@@ -190,6 +190,21 @@ void SimProcesses::SetOwner(std::uint32_t id, bool same_user, std::uint32_t sess
   it->second.session_id = session_id;
 }
 
+void SimProcesses::SetIntegrity(std::uint32_t id, Integrity integrity) {
+  std::lock_guard lock(mutex_);
+  const auto it = processes_.find(id);
+  if (it == processes_.end()) std::abort();
+  it->second.integrity = integrity;
+}
+
+std::optional<SimProcesses::Standing> SimProcesses::StandingOf(std::uint32_t id) {
+  Settle();
+  std::lock_guard lock(mutex_);
+  const auto it = processes_.find(id);
+  if (it == processes_.end() || !it->second.running) return std::nullopt;
+  return Standing{it->second.session_id, it->second.integrity};
+}
+
 support::Status SimProcesses::Terminate(std::uint32_t id, std::uint32_t exit_code) {
   Settle();
   std::lock_guard lock(mutex_);

@@ -96,6 +96,18 @@ class SimProcesses final : public Processes {
   // Makes a started process another user's, or one in another session (the user's own
   // session is 1).
   void SetOwner(std::uint32_t id, bool same_user, std::uint32_t session_id);
+  // Integrity levels, lowest first. UIPI keeps most window messages from reaching a window
+  // of a higher level than the sender's.
+  enum class Integrity { kLow, kMedium, kHigh };
+  // A started process is at high integrity, as what an elevated program starts is; a test
+  // makes one a program the user started, or a sandboxed one.
+  void SetIntegrity(std::uint32_t id, Integrity integrity);
+  struct Standing {
+    std::uint32_t session_id = 1;
+    Integrity integrity = Integrity::kHigh;
+  };
+  // The session and integrity of a running process; nullopt when it does not run.
+  std::optional<Standing> StandingOf(std::uint32_t id);
   // The command lines given to Start, in order.
   std::vector<std::wstring> started();
   // The next start fails with `code` / `win32_error` (0 picks the usual code).
@@ -128,6 +140,7 @@ class SimProcesses final : public Processes {
     std::function<void()> finish;
     std::uint32_t session_id = 1;
     bool same_user = true;
+    Integrity integrity = Integrity::kHigh;
   };
   // Ends the tools whose time has come; runs their finish steps unlocked.
   void Settle();

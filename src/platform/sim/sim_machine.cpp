@@ -11,7 +11,7 @@ SimMachine::SimMachine()
       system_restore(clock, registry),
       signature(files),
       shell(processes, files),
-      desktop(processes),
+      desktop(processes, environment),
       shared_memory(clock),
       task_scheduler(environment),
       tools(processes, power, environment, services),

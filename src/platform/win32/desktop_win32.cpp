@@ -158,6 +158,31 @@ support::Status Win32Desktop::PostRegisteredMessage(WindowHandle window, const s
   return {};
 }
 
+support::Result<std::uint64_t> Win32Desktop::SendRegisteredMessage(WindowHandle window,
+                                                                   const std::wstring& name) {
+  const UINT message = ::RegisterWindowMessageW(name.c_str());
+  if (message == 0) return LastError(L"RegisterWindowMessageW " + name);
+  // SendMessageTimeoutW does not always set an error of its own.
+  ::SetLastError(ERROR_SUCCESS);
+  LRESULT answer = 0;
+  if (Send(ToHwnd(window), message, 0, 0, answer)) return static_cast<std::uint64_t>(answer);
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ACCESS_DENIED) return support::Fail(ErrorCode::kAccessDenied, name, code);
+  if (code == ERROR_INVALID_WINDOW_HANDLE) return support::Fail(ErrorCode::kNotFound, name, code);
+  if (code == ERROR_SUCCESS || code == ERROR_TIMEOUT)
+    return support::Fail(ErrorCode::kTimeout, name, ERROR_TIMEOUT);
+  return support::Fail(ErrorCode::kFailed, name, code);
+}
+
+support::Status Win32Desktop::AllowFromLowerIntegrity(WindowHandle window,
+                                                      const std::wstring& name) {
+  const UINT message = ::RegisterWindowMessageW(name.c_str());
+  if (message == 0) return LastError(L"RegisterWindowMessageW " + name);
+  if (!::ChangeWindowMessageFilterEx(ToHwnd(window), message, MSGFLT_ALLOW, nullptr))
+    return LastError(L"ChangeWindowMessageFilterEx " + name);
+  return {};
+}
+
 void Win32Desktop::AllowAnyForeground() { ::AllowSetForegroundWindow(ASFW_ANY); }
 
 support::Result<std::wstring> Win32Desktop::AutomationName(WindowHandle window,

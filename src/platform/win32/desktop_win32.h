@@ -21,6 +21,9 @@ class Win32Desktop final : public Desktop {
                               std::uint32_t notify_code, WindowHandle control) override;
   support::Status PostClose(WindowHandle window) override;
   support::Status PostRegisteredMessage(WindowHandle window, const std::wstring& name) override;
+  support::Result<std::uint64_t> SendRegisteredMessage(WindowHandle window,
+                                                       const std::wstring& name) override;
+  support::Status AllowFromLowerIntegrity(WindowHandle window, const std::wstring& name) override;
   void AllowAnyForeground() override;
   support::Result<std::wstring> AutomationName(WindowHandle window,
                                                const std::wstring& automation_id) override;

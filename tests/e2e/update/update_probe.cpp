@@ -10,6 +10,7 @@
 //   update_probe --shortcut NAME TARGET
 //   update_probe --shortcut-target NAME
 //   update_probe --hold PATH MS
+//   update_probe --post MESSAGE
 //
 // CA.der is the loopback server's throw-away authority; it goes into the machine's root
 // store, which under Wine is the test's disposable prefix. HOST (default "localhost")
@@ -19,7 +20,8 @@
 // installed copy by. The fourth saves a shortcut NAME to TARGET in the user's Startup
 // folder, the fifth prints where that shortcut points, and the sixth holds PATH open for
 // reading without delete sharing for MS milliseconds, as a reader of a leftover would.
-// Never built into the program.
+// The last posts the registered MESSAGE to every top-level window, as any program of the
+// user may. Never built into the program.
 #include <windows.h>
 // After <windows.h>, which it needs.
 #include <wincrypt.h>
@@ -37,6 +39,7 @@
 #include "platform/win32/win32_system.h"
 #include "support/utf.h"
 #include "update/apply_update.h"
+#include "update/take_over.h"
 #include "update/update_check.h"
 
 namespace {
@@ -103,6 +106,10 @@ int wmain(int argc, wchar_t** argv) {
     const auto target = platform::Sys().shell.LinkTarget(StartupShortcut(argv[2]));
     Say(target ? *target : L"<none>");
     return target ? 0 : 1;
+  }
+  if (argc == 3 && std::wstring(argv[1]) == L"--post") {
+    update::Broadcast(argv[2]);
+    return 0;
   }
   if (argc == 4 && std::wstring(argv[1]) == L"--hold")
     return Hold(argv[2], static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10))) ? 0 : 1;

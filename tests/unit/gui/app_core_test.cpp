@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "gui/recording_canvas.h"
+#include "platform/sim/sim_machine.h"
 #include "scheduler_fakes.h"
+#include "update/copy_messages.h"
 
 namespace gui {
 namespace {
@@ -336,6 +338,83 @@ TEST(GuiAppCore, ReplaceRequestNeverEndsARunningStep) {
     c.host.log.clear();
     c.core.OnReplaceRequest();
     EXPECT_EQ(c.host.log, r.expected);
+  }
+}
+
+// Who reaches the window, as Windows decides it: a program of lower integrity delivers the
+// shell's restart and nothing else, one in another session does not find the window, and
+// an elevated copy's "Veltrane.Replace" is answered, refused while a measurement runs.
+TEST(GuiAppCore, ReplaceReachesTheWindowOnlyFromItsOwnLevel) {
+  using Integrity = platform::SimProcesses::Integrity;
+  using support::ErrorCode;
+  struct Row {
+    const char* name;
+    Integrity sender;
+    std::uint32_t session;
+    bool measuring;
+    std::optional<ErrorCode> refused_by_windows;  // else the window answers
+    std::uint64_t answer;
+    std::wstring expected;  // what the window did with the Show and the Replace
+  };
+  constexpr auto kClosing = static_cast<std::uint64_t>(update::ReplaceAnswer::kClosing);
+  constexpr auto kRefused = static_cast<std::uint64_t>(update::ReplaceAnswer::kRefused);
+  const Row rows[] = {
+      {"user's program, idle", Integrity::kMedium, 1, false, ErrorCode::kAccessDenied, 0, L""},
+      {"user's program, measuring", Integrity::kMedium, 1, true, ErrorCode::kAccessDenied, 0, L""},
+      {"another session", Integrity::kHigh, 2, false, ErrorCode::kNotFound, 0, L""},
+      {"elevated copy, idle", Integrity::kHigh, 1, false, std::nullopt, kClosing,
+       L"show; destroy; tray remove; stop monitor"},
+      {"elevated copy, measuring", Integrity::kHigh, 1, true, std::nullopt, kRefused, L"show"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem scoped(machine.system());
+    machine.processes.RegisterApp(L"Veltrane.exe", [](std::uint32_t, const std::wstring&) {});
+    machine.processes.RegisterApp(L"sender.exe", [](std::uint32_t, const std::wstring&) {});
+    const auto gui =
+        machine.processes.Start(L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\"", L"", false);
+    const auto sender = machine.processes.Start(L"\"C:\\Users\\Player\\sender.exe\"", L"", false);
+    ASSERT_TRUE(gui && sender);
+    machine.processes.SetIntegrity(*sender, r.sender);
+    machine.processes.SetOwner(*sender, true, r.session);
+    Gate measuring;
+    Core c(Answered());
+    c.Started();
+    if (r.measuring) {
+      c.f.GateMeasure(measuring);
+      c.steps.scheduler().StartStep(static_cast<int>(StepIndex::Measure), false);
+    }
+    platform::SimDesktop::Window shown;
+    shown.process_id = *gui;
+    const platform::WindowHandle window = machine.desktop.AddWindow(shown);
+    machine.desktop.SetAnswering(window, [&](const auto& message) -> std::uint64_t {
+      if (message.name == update::kReplaceMessage)
+        return static_cast<std::uint64_t>(c.core.OnReplaceRequest());
+      if (message.name == update::kShowMessage) c.core.ShowAndFocus();
+      return 0;
+    });
+    // The window opens itself as the program's window does.
+    machine.environment.SetCurrentProcessId(*gui);
+    ASSERT_TRUE(update::OpenToLowerIntegrity(window).ok());
+    c.host.log.clear();
+    machine.environment.SetCurrentProcessId(*sender);
+    const auto shell =
+        machine.desktop.SendRegisteredMessage(window, update::kTaskbarCreatedMessage);
+    EXPECT_EQ(shell.ok(), r.session == 1);
+    const auto show = machine.desktop.PostRegisteredMessage(window, update::kShowMessage);
+    const auto answer = machine.desktop.SendRegisteredMessage(window, update::kReplaceMessage);
+    if (r.refused_by_windows) {
+      EXPECT_EQ(show.error().code, *r.refused_by_windows);
+      ASSERT_FALSE(answer.ok());
+      EXPECT_EQ(answer.error().code, *r.refused_by_windows);
+    } else {
+      EXPECT_TRUE(show.ok());
+      EXPECT_EQ(answer.value_or(0), r.answer);
+    }
+    EXPECT_EQ(c.host.log, r.expected);
+    EXPECT_EQ(c.steps.Active(), r.measuring);
+    measuring.Open();
   }
 }
 

@@ -16,27 +16,45 @@ constexpr wchar_t kInstalled[] = L"C:\\Program Files\\Veltrane\\Veltrane.exe";
 constexpr wchar_t kDownloaded[] = L"C:\\Users\\Player\\Downloads\\Veltrane.exe";
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+// What a GUI copy does with "Veltrane.Replace": closes, says nothing and stays (hung),
+// or answers that it stays because its steps run.
+enum class OnReplace { kCloses, kStays, kRefuses };
+
+// A GUI copy: a window that takes "Veltrane.Replace" as `behaviour` says; every message
+// it gets lands in `received`.
+void RegisterGuiOn(platform::SimMachine& machine, std::vector<std::wstring>& received,
+                   OnReplace behaviour) {
+  machine.processes.RegisterApp(
+      L"Veltrane.exe", [&machine, &received, behaviour](std::uint32_t id, const std::wstring&) {
+        platform::SimDesktop::Window window;
+        window.process_id = id;
+        const auto handle = machine.desktop.AddWindow(window);
+        machine.desktop.SetAnswering(
+            handle, [&machine, &received, id, behaviour](const auto& message) -> std::uint64_t {
+              received.push_back(message.name);
+              if (message.name != L"Veltrane.Replace") return 0;
+              if (behaviour == OnReplace::kCloses) machine.processes.Exit(id, 0);
+              return behaviour == OnReplace::kRefuses
+                         ? static_cast<std::uint64_t>(update::ReplaceAnswer::kRefused)
+                         : 0;
+            });
+      });
+}
+
+// This copy in the download folder, and the installed copy running in the tray; the
+// running copy's process id.
+std::uint32_t SeedCopiesOn(platform::SimMachine& machine, FileVersion self, FileVersion installed) {
+  machine.files.Seed(kInstalled, SimFiles::VersionedBytes(installed));
+  machine.files.Seed(kDownloaded, SimFiles::VersionedBytes(self));
+  machine.environment.SetExecutablePath(kDownloaded);
+  return machine.processes.Start(L"\"" + std::wstring(kInstalled) + L"\"", L"", false).value_or(0);
+}
+
 class TakeOverTest : public SimMachineTest {
  protected:
-  // A GUI copy: a window that closes its process on "Veltrane.Replace" unless stubborn.
-  void RegisterGui(bool stubborn) {
-    machine_.processes.RegisterApp(
-        L"Veltrane.exe", [this, stubborn](std::uint32_t id, const std::wstring&) {
-          platform::SimDesktop::Window window;
-          window.process_id = id;
-          const auto handle = machine_.desktop.AddWindow(window);
-          machine_.desktop.SetHandler(handle, [this, id, stubborn](const auto& message) {
-            received_.push_back(message.name);
-            if (message.name == L"Veltrane.Replace" && !stubborn) machine_.processes.Exit(id, 0);
-          });
-        });
-  }
-  // This copy in the download folder, and the installed copy running in the tray.
+  void RegisterGui(OnReplace behaviour) { RegisterGuiOn(machine_, received_, behaviour); }
   void SeedCopies(FileVersion self, FileVersion installed) {
-    machine_.files.Seed(kInstalled, SimFiles::VersionedBytes(installed));
-    machine_.files.Seed(kDownloaded, SimFiles::VersionedBytes(self));
-    machine_.environment.SetExecutablePath(kDownloaded);
-    ASSERT_TRUE(machine_.processes.Start(L"\"" + std::wstring(kInstalled) + L"\"", L"", false));
+    ASSERT_NE(SeedCopiesOn(machine_, self, installed), 0u);
   }
   void SeedService(const std::wstring& exe) {
     machine_.services.Seed(L"Veltrane", {L"Veltrane", L"\"" + exe + L"\" --service"},
@@ -52,7 +70,7 @@ class TakeOverTest : public SimMachineTest {
 };
 
 TEST_F(TakeOverTest, NewerDownloadReplacesTheOlderInstalledCopy) {
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kInstalled);
   machine_.registry.WriteString({platform::Hive::kCurrentUser, kRunKey, L"Veltrane"},
                                 L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\"");
@@ -186,7 +204,7 @@ TEST(TakeOverServiceTest, TimerServiceStoppedForTheSwapRunsAgain) {
 }
 
 TEST_F(TakeOverTest, SameVersionShowsTheFirstAndExits) {
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kInstalled);
   SeedCopies({2, 10, 1, 0}, {2, 10, 1, 0});
   EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
@@ -197,7 +215,7 @@ TEST_F(TakeOverTest, SameVersionShowsTheFirstAndExits) {
 }
 
 TEST_F(TakeOverTest, StubbornOlderCopyIsEndedOrLeft) {
-  RegisterGui(true);
+  RegisterGui(OnReplace::kStays);
   SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
   // Terminated after the two seconds of asking; then this copy installs and opens it.
   EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
@@ -205,10 +223,60 @@ TEST_F(TakeOverTest, StubbornOlderCopyIsEndedOrLeft) {
   EXPECT_NE(Log().find(L"Closed the older Veltrane"), std::wstring::npos);
 }
 
+// An older copy that answers it stays (its steps run) is never ended: this copy leaves it
+// in place, brings it forward and exits. One that says nothing is ended after 2 s.
+TEST(TakeOverRefusalTest, OlderCopyThatRefusesIsNeverEnded) {
+  struct Case {
+    const char* name;
+    OnReplace older;
+    bool older_runs_after;
+    FileVersion installed_after;
+    const wchar_t* log_line;
+  };
+  const Case kCases[] = {
+      {"closes", OnReplace::kCloses, false, {2, 10, 2, 0}, L"Closed the older Veltrane"},
+      {"stays silent: ended", OnReplace::kStays, false, {2, 10, 2, 0}, L"Closed the older"},
+      {"refuses: left",
+       OnReplace::kRefuses,
+       true,
+       {2, 10, 1, 0},
+       L"An older Veltrane is still running. This copy left it in place."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem scoped(machine.system());
+    std::vector<std::wstring> received;
+    RegisterGuiOn(machine, received, c.older);
+    const std::uint32_t older = SeedCopiesOn(machine, {2, 10, 2, 0}, {2, 10, 1, 0});
+    EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
+    EXPECT_EQ(machine.processes.IsRunning(older), c.older_runs_after);
+    EXPECT_EQ(*machine.files.ReadAll(kInstalled), SimFiles::VersionedBytes(c.installed_after));
+    const std::string log =
+        machine.files.ReadAll(L"C:\\ProgramData\\Veltrane\\Veltrane.log").value_or("");
+    EXPECT_NE(support::FromUtf8(log).find(c.log_line), std::wstring::npos) << log;
+    EXPECT_EQ(received.back(), c.older_runs_after ? L"Veltrane.Show" : L"Veltrane.Replace");
+  }
+}
+
+// After an update only the installed copy is started again: the path this copy ran from
+// may be anyone's to fill in the meantime.
+TEST_F(TakeOverTest, RelaunchStartsOnlyTheInstalledCopy) {
+  RegisterGui(OnReplace::kCloses);
+  machine_.files.Seed(kDownloaded, SimFiles::VersionedBytes({2, 10, 2, 0}));
+  machine_.environment.SetExecutablePath(kDownloaded);
+  EXPECT_FALSE(update::RelaunchWithShow());
+  EXPECT_TRUE(machine_.processes.started().empty());
+  machine_.files.Seed(kInstalled, SimFiles::VersionedBytes({2, 10, 2, 0}));
+  EXPECT_TRUE(update::RelaunchWithShow());
+  EXPECT_EQ(machine_.processes.started(),
+            (std::vector<std::wstring>{L"\"C:\\Program Files\\Veltrane\\Veltrane.exe\" --show"}));
+}
+
 // The hand-off installs the image this process runs, never what a path names later: a
 // program that renames the started file and puts its own at the name gets nothing in.
 TEST_F(TakeOverTest, ImageSwappedAfterTheStartIsNeverInstalled) {
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kInstalled);
   SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
   const std::string planted = "MZ planted " + SimFiles::VersionedBytes({2, 10, 2, 0});
@@ -221,7 +289,7 @@ TEST_F(TakeOverTest, ImageSwappedAfterTheStartIsNeverInstalled) {
 // A reader that holds the previous leftover open without delete sharing blocks nothing:
 // the old copy takes a fresh name and the service keeps the installed path.
 TEST_F(TakeOverTest, HeldLeftoverNeitherBlocksTheInstallNorMovesTheService) {
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kInstalled);
   machine_.files.Seed(std::wstring(kInstalled) + L".old", "earlier");
   machine_.files.SetLock(std::wstring(kInstalled) + L".old", platform::FileLock::kHeld);
@@ -342,7 +410,7 @@ TEST_F(TakeOverTest, EveryStartupEntryLaunchesTheInstalledCopy) {
         machine_.registry.WriteString(value, L"\"" + std::wstring(kOlder) + L"\" --tray").ok());
   }
   machine_.task_scheduler.Seed(L"Veltrane Guard", L"<Task>older</Task>");
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kOlder);
   SeedCopies({2, 10, 2, 0}, {2, 10, 1, 0});
   EXPECT_FALSE(update::TakeOverFromOtherCopies(L""));
@@ -364,7 +432,7 @@ TEST_F(TakeOverTest, EveryStartupEntryLaunchesTheInstalledCopy) {
 // When "Veltrane" stops but the legacy "Quantick" does not, the install is given up and
 // "Veltrane" runs again, on the copy it ran before.
 TEST_F(TakeOverTest, AServiceThatWillNotStopLeavesTheOtherRunning) {
-  RegisterGui(false);
+  RegisterGui(OnReplace::kCloses);
   SeedService(kInstalled);
   machine_.services.Seed(L"Quantick", {L"Quantick", L"\"C:\\Old\\Quantick.exe\" --service"},
                          platform::ServiceRunState::kRunning);
