@@ -11,6 +11,9 @@ namespace gui {
 class Feed;
 }
 
+// The item title under which the lookup lists the display adapters it found.
+inline constexpr wchar_t kAdapterListTitle[] = L"Display adapter";
+
 void DriverLine(gui::Feed* feed, const std::wstring& text);
 void DriverStatus(gui::Feed* feed, const std::wstring& detail);
 void DriverItem(gui::Feed* feed, const std::wstring& title, const std::wstring& text);

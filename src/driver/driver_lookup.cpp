@@ -134,6 +134,13 @@ gui::GpuDriverOffer LookupGpuDriver(gui::Feed* feed, const std::atomic<bool>* ca
   if (IsStopped(cancel)) return offer;
   // Step 2: NVIDIA before AMD, a discrete card before an integrated one.
   const std::vector<DisplayAdapter> adapters = ListDisplayAdapters();
+  if (!adapters.empty()) {
+    // The window lists them while the vendor is asked.
+    std::wstring names;
+    for (const DisplayAdapter& adapter : adapters)
+      names += (names.empty() ? L"" : L"\n") + adapter.name;
+    DriverItem(feed, kAdapterListTitle, names);
+  }
   const DisplayAdapter* nvidia = Pick(adapters, kDriverNvidia);
   const DisplayAdapter* amd = Pick(adapters, kDriverAmd);
   const DisplayAdapter* served = nvidia != nullptr ? nvidia : amd;

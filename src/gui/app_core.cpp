@@ -12,6 +12,15 @@ namespace gui {
 
 namespace {
 
+std::optional<Key> KeyOf(unsigned virtualKey, bool shift) {
+  if (virtualKey == kVirtualReturn) return Key::kEnter;
+  if (virtualKey == kVirtualSpace) return Key::kSpace;
+  if (virtualKey == kVirtualTab) return shift ? Key::kShiftTab : Key::kTab;
+  if (virtualKey == kVirtualPageUp) return Key::kPageUp;
+  if (virtualKey == kVirtualPageDown) return Key::kPageDown;
+  return std::nullopt;
+}
+
 constexpr wchar_t kMaintainQuestion[] =
     L"Automatically maintain the timing structure?\n\nOn the interval in Settings, Veltrane reads "
     L"the monitored settings and puts back any that have drifted. The usual interval is one "
@@ -337,18 +346,15 @@ void AppCore::OnKeyDown(unsigned virtualKey, bool repeat, bool shift) {
     if (!steps_.Escape()) host_.PostClose();
     return;
   }
-  std::optional<Key> key;
-  if (virtualKey == kVirtualReturn) key = Key::kEnter;
-  if (virtualKey == kVirtualSpace) key = Key::kSpace;
-  if (virtualKey == kVirtualTab) key = shift ? Key::kShiftTab : Key::kTab;
-  if (virtualKey == kVirtualPageUp) key = Key::kPageUp;
-  if (virtualKey == kVirtualPageDown) key = Key::kPageDown;
-  if (key) Carry(steps_.KeyDown(*key, repeat, host_.Now()));
+  if (const std::optional<Key> key = KeyOf(virtualKey, shift)) {
+    Carry(steps_.KeyDown(*key, repeat, host_.Now()));
+  }
 }
 
 void AppCore::OnKeyUp(unsigned virtualKey) {
-  if (virtualKey == kVirtualReturn) steps_.KeyUp(Key::kEnter);
-  if (virtualKey == kVirtualSpace) steps_.KeyUp(Key::kSpace);
+  // Every key the window acts on is let go here, or its next press would count as held.
+  if (const std::optional<Key> key = KeyOf(virtualKey, false)) steps_.KeyUp(*key);
+  if (virtualKey == kVirtualTab) steps_.KeyUp(Key::kShiftTab);
 }
 
 void AppCore::OnPointerDown(int x, int y, float dpi) {

@@ -1,11 +1,24 @@
 #include "gui/input_router.h"
 
+#include <algorithm>
+
 namespace gui {
+namespace {
+
+Rect Intersect(Rect a, Rect b) {
+  const float x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::max(0.0f, std::min(a.Right(), b.Right()) - x),
+          std::max(0.0f, std::min(a.Bottom(), b.Bottom()) - y)};
+}
+
+}  // namespace
 
 void InputRouter::BeginFrame() {
   // Events arrive between frames and are routed against the last complete list; a focused
   // control that the new list leaves out loses focus at the next key.
   count_ = 0;
+  areaCount_ = 0;
+  clip_.reset();
   layer_ = 0;
 }
 
@@ -13,7 +26,27 @@ void InputRouter::OpenLayer() { ++layer_; }
 
 void InputRouter::Add(int id, Rect rect, std::uint32_t flags) {
   if (count_ == kMaxControls) return;
-  entries_[count_++] = {id, rect, flags, layer_};
+  entries_[count_++] = {id, clip_ ? Intersect(rect, *clip_) : rect, rect, flags, layer_};
+}
+
+void InputRouter::AddScrollArea(int id, Rect rect) {
+  if (areaCount_ == static_cast<int>(areas_.size())) return;
+  areas_[static_cast<std::size_t>(areaCount_++)] = {id, rect, layer_};
+}
+
+int InputRouter::ScrollAreaAt(float x, float y) const {
+  for (int i = areaCount_ - 1; i >= 0; --i) {
+    const Area& a = areas_[static_cast<std::size_t>(i)];
+    if (a.layer == TopLayer() && a.rect.Contains(x, y)) return a.id;
+  }
+  return -1;
+}
+
+std::optional<Rect> InputRouter::FocusedRect() const {
+  for (int i = 0; i < count_; ++i) {
+    if (entries_[i].id == focus_ && entries_[i].layer == TopLayer()) return entries_[i].whole;
+  }
+  return std::nullopt;
 }
 
 std::uint32_t InputRouter::FlagsOf(int id) const {

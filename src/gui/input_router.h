@@ -5,11 +5,13 @@
 // a click counts only when pressed and released on the same control; a held key acts once
 // and its auto-repeat is ignored; Enter goes to the layer's default control, and a control
 // marked never-default (such as "Restart now") is reached only by pointer or Space; nothing
-// acts during a page transition or just after a modal box closes.
+// acts during a page transition or just after a modal box closes. The wheel goes to the
+// scroll area under the pointer; a control in a scrolled box is hit only where it shows.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "gui/geometry.h"
 
@@ -41,6 +43,12 @@ class InputRouter {
   // Controls after this call belong to a panel that takes all input.
   void OpenLayer();
   void Add(int id, Rect rect, std::uint32_t flags = 0);
+  // Controls added until ClearClip are hit only inside `box`, the visible part of a scrolled
+  // list; a control wholly outside keeps its place in the focus order.
+  void SetClip(Rect box) { clip_ = box; }
+  void ClearClip() { clip_.reset(); }
+  // A list or panel the wheel moves, by the window's id for it; the last added is on top.
+  void AddScrollArea(int id, Rect rect);
 
   void SetTransition(bool running) { transition_ = running; }
   void ModalClosed(double now) { quiet_until_ = now + kQuietAfterModalSeconds; }
@@ -53,14 +61,24 @@ class InputRouter {
 
   // The control of the top layer under the pointer, or -1.
   int ControlAt(float x, float y) const { return HitTest(x, y); }
+  // The scroll area of the top layer under the pointer, or -1.
+  int ScrollAreaAt(float x, float y) const;
+  // The focused control's whole rectangle, its hidden part included.
+  std::optional<Rect> FocusedRect() const;
   // The control drawn with the focus ring, or -1.
   int Focused() const { return focus_; }
 
  private:
   struct Entry {
     int id;
-    Rect rect;
+    Rect rect;  // where it is hit
+    Rect whole;
     std::uint32_t flags;
+    int layer;
+  };
+  struct Area {
+    int id;
+    Rect rect;
     int layer;
   };
   bool Ignoring(double now) const { return transition_ || now < quiet_until_; }
@@ -73,6 +91,9 @@ class InputRouter {
 
   std::array<Entry, kMaxControls> entries_{};
   int count_ = 0;
+  std::array<Area, 8> areas_{};
+  int areaCount_ = 0;
+  std::optional<Rect> clip_;
   int layer_ = 0;
   int pressed_ = -1;
   int focus_ = -1;

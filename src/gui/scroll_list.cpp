@@ -30,9 +30,13 @@ void ScrollList::Wheel(float rows) {
 
 void ScrollList::EnsureVisible(int row) {
   if (row < 0 || row >= rows_) return;
-  const float top = row * row_height_;
+  Reveal(row * row_height_, (row + 1) * row_height_);
+}
+
+void ScrollList::Reveal(float top, float bottom) {
+  if (!std::isfinite(top) || !std::isfinite(bottom)) return;
+  if (bottom > offset_ + view_height_) offset_ = bottom - view_height_;
   if (top < offset_) offset_ = top;
-  if (top + row_height_ > offset_ + view_height_) offset_ = top + row_height_ - view_height_;
   Clamp();
 }
 

@@ -1,8 +1,12 @@
-// A list of rows taller than its box (CPU Tune's 24 rows, GPU Config's 32 at the smallest
-// window): which rows show, and how PgUp/PgDn, the wheel and keyboard focus move them.
+// A list of rows taller than its box (CPU Tune's 24 rows, GPU Config's 32, the Settings
+// panel at the smallest window): which rows show, and how PgUp/PgDn, the wheel and keyboard
+// focus move them.
 #pragma once
 
 namespace gui {
+
+// The boxes the wheel can move, as the screens name them to the input router.
+enum ScrollArea : int { kScrollHomeList = 1, kScrollHealthList, kScrollSettings, kScrollStepRows };
 
 class ScrollList {
  public:
@@ -14,6 +18,9 @@ class ScrollList {
   void Wheel(float rows);
   // Scrolls just enough for `row` to be wholly visible (the focused row).
   void EnsureVisible(int row);
+  // Scrolls just enough for the span from `top` to `bottom` (from the list's top, in the
+  // rows' unit) to show, its top first when it is taller than the box.
+  void Reveal(float top, float bottom);
 
   float Offset() const { return offset_; }
   int FirstVisible() const;

@@ -46,4 +46,15 @@ std::wstring MiddleEllipsis(const std::wstring& text, std::size_t maxChars) {
   return text.substr(0, head) + L"…" + text.substr(text.size() - tail);
 }
 
+std::string TweakSummary(const std::string& stepName, std::span<const TweakRow> rows,
+                         bool finished) {
+  const bool untouched =
+      std::all_of(rows.begin(), rows.end(), [](const TweakRow& row) { return row.state == 0; });
+  return stepName + (finished && !rows.empty() && untouched ? " skipped" : " applied");
+}
+
+std::wstring GpuConfirmSummary(const GpuProbeView& probe) {
+  return probe.gpuApplied ? probe.summary + L"  |  reapplying current values" : probe.summary;
+}
+
 }  // namespace gui

@@ -8,6 +8,7 @@
 #include "gui/screens/widgets.h"
 #include "gui/step_line.h"
 #include "gui/step_policy.h"
+#include "gui/step_texts.h"
 #include "gui/transition.h"
 #include "measure/fidelity.h"
 #include "support/utf.h"
@@ -193,9 +194,10 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.result = scheduler_.Result();
   m.offer = scheduler_.Flow().Offer();
   m.cpu = scheduler_.Cpu();
-  if ((m.stage == Stage::GpuConfirm) && !gpuProbed_ && host_.gpuProbe) {
-    gpuSummary_ = host_.gpuProbe().summary;  // once: it reads the display adapters
-    gpuProbed_ = true;
+  // Read as GPU Config's question comes up, not per frame: the probe reads the display
+  // adapters, and GPU Config may have run since it last came up.
+  if (m.stage == Stage::GpuConfirm && drawnStage_ != Stage::GpuConfirm && host_.gpuProbe) {
+    gpuSummary_ = GpuConfirmSummary(host_.gpuProbe());
   }
   m.gpuSummary = gpuSummary_;
   m.fidelity = scheduler_.Fidelity();
@@ -209,6 +211,7 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.measureCelebration = measureCelebration_;
   m.holdCelebration = holdCelebration_;
   m.updateDownloading = !updateProgress_.empty();
+  m.stepRows = &stepRows_;
   return m;
 }
 
@@ -222,6 +225,7 @@ void StepWindow::Draw(Canvas& canvas, float width, float height, const std::stri
   // new measurement clears both.
   const Stage stage = scheduler_.CurrentStage();
   if (stage != drawnStage_) {
+    stepRows_ = {};  // another step's rows start at their top
     measureCelebration_ = CelebrationAfter(kMeasureStep, drawnStage_, stage,
                                            scheduler_.State(kMeasureStep), measureCelebration_);
     holdCelebration_ = CelebrationAfter(kHoldStep, drawnStage_, stage, scheduler_.State(kHoldStep),
@@ -314,6 +318,7 @@ void StepWindow::DrawScreen(Canvas& canvas, Rect content, const screens::StepScr
 }
 
 void StepWindow::Open(Panel panel) {
+  if (panel != panel_) settingsScroll_ = {};
   panel_ = panel;
   if (panel == Panel::kAggregate) LoadAggregate();
 }
@@ -359,7 +364,8 @@ void StepWindow::DrawPanel(Canvas& canvas, Rect content) {
   extras.steps = scheduler_.Selection();
   extras.fidelity = scheduler_.Fidelity();
   extras.folderNote = folderNote_;
-  screens::DrawSettingsPanel(canvas, body, *settings_.settings, extras, router_);
+  screens::DrawSettingsPanel(canvas, body, *settings_.settings, extras, router_, settingsScroll_);
+  settingsView_ = body;
 }
 
 WindowActions StepWindow::ActOnPanel(int id) {
@@ -505,24 +511,44 @@ std::string StepWindow::StepLine(const screens::StepScreenModel& m, double secon
 }
 
 bool StepWindow::PointerMove(float x, float y) {
+  pointer_ = {x, y};
   const int hovered = router_.ControlAt(x, y);
   if (hovered == hovered_) return false;
   hovered_ = hovered;
   return true;
 }
 
-bool StepWindow::Wheel(float rows) {
-  if (panel_ != Panel::kNone) return false;
+ScrollList* StepWindow::ScrolledList() {
+  switch (router_.ScrollAreaAt(pointer_.x, pointer_.y)) {
+    case kScrollSettings:
+      return &settingsScroll_;
+    case kScrollHomeList:
+      return &homeState_.list;
+    case kScrollHealthList:
+      return &healthState_.list;
+    case kScrollStepRows:
+      return &stepRows_;
+    default:
+      break;
+  }
+  // Over no list: the open panel, else the page's own list.
+  if (panel_ == Panel::kSettings) return &settingsScroll_;
+  if (panel_ != Panel::kNone) return nullptr;
   switch (scheduler_.CurrentStage()) {
     case Stage::Home:
-      homeState_.list.Wheel(rows);
-      return true;
+      return &homeState_.list;
     case Stage::Health:
-      healthState_.list.Wheel(rows);
-      return true;
+      return &healthState_.list;
     default:
-      return false;
+      return nullptr;  // a step's rows move only under the pointer: its page has more
   }
+}
+
+bool StepWindow::Wheel(float rows) {
+  ScrollList* list = ScrolledList();
+  if (list == nullptr) return false;
+  list->Wheel(rows);
+  return true;
 }
 
 WindowActions StepWindow::PointerDown(float x, float y, double now) {
@@ -534,7 +560,17 @@ WindowActions StepWindow::PointerUp(float x, float y, double now) {
 }
 
 WindowActions StepWindow::KeyDown(Key key, bool repeat, double now) {
-  return Act(router_.KeyDown(key, repeat, now));
+  const InputResult input = router_.KeyDown(key, repeat, now);
+  if (input.scroll != 0) {
+    if (ScrollList* list = ScrolledList()) list->Page(input.scroll);
+  }
+  // Focus moved by Tab into the hidden part of the Settings panel brings that part into view.
+  const std::optional<Rect> focused = router_.FocusedRect();
+  if ((key == Key::kTab || key == Key::kShiftTab) && panel_ == Panel::kSettings && focused) {
+    const float top = focused->y - settingsView_.y + settingsScroll_.Offset();
+    settingsScroll_.Reveal(top, top + focused->height);
+  }
+  return Act(input);
 }
 
 }  // namespace gui

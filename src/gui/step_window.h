@@ -102,8 +102,8 @@ class StepWindow {
   bool Escape();
   // The tray's ways into the window show Home once set-up is complete.
   void GoHomeWhenSetUp();
-  // Scrolls the list of the screen shown by `rows` (positive: further down). True when
-  // a list took it.
+  // Scrolls by `rows` (positive: further down) the list or panel under the pointer, else the
+  // open panel or the page's own list. True when a list took it.
   bool Wheel(float rows);
   void ModalClosed(double now) { router_.ModalClosed(now); }
 
@@ -135,6 +135,8 @@ class StepWindow {
   WindowActions Act(const InputResult& input);
   WindowActions ActOnPanel(int id);
   WindowActions ActOnHome(int id, const screens::StepScreenModel& m);
+  // What the wheel and PgUp/PgDn move now; null when nothing on screen scrolls.
+  ScrollList* ScrolledList();
   void DrawHome(Canvas& canvas, Rect content, const screens::StepScreenModel& m,
                 InputRouter& router);
   // The stage's screen; `router` takes its controls (a throw-away one for a screen that is
@@ -182,6 +184,10 @@ class StepWindow {
   std::string homeNotice_;
   std::wstring folderNote_;
   int hovered_ = -1;
+  Point pointer_;  // where the pointer last moved: the wheel scrolls what lies under it
+  ScrollList settingsScroll_;
+  ScrollList stepRows_;  // the shown tweak step's rows
+  Rect settingsView_;    // the Settings panel's box in the last frame
   bool updateAvailable_ = false;
   std::wstring updateProgress_;
   bool homeStale_ = true;
@@ -197,7 +203,6 @@ class StepWindow {
   SettingsAccess settings_;  // of the last frame, for the panel's controls
   std::wstring restartMessage_;
   std::wstring gpuSummary_;
-  bool gpuProbed_ = false;
   int capacity_ = 1;
   // What the last frame showed, to tell whether the next one would differ.
   std::array<std::uint64_t, kStepCount + 1> drawnVersions_{};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_feed.h"
 #include "gui/driver_flow.h"
 #include "gui/screens/step_screen_parts.h"
 #include "support/utf.h"
@@ -29,11 +30,15 @@ void DrawDriverDecision(Canvas& canvas, Rect c, const StepScreenModel& m, InputR
   std::vector<ButtonSpec> buttons;
   switch (m.tune.flow) {
     case GpuFlow::Idle:
-    case GpuFlow::LookingUp:
-      text =
-          "Looking up the current driver\n\nReading the display adapter and asking the "
-          "vendor for the current package.";
+    case GpuFlow::LookingUp: {
+      text = "Looking up the current driver\n\n";
+      const FeedSnapshot& feed = FeedFor(m, static_cast<int>(StepIndex::GpuClean));
+      if (m.tune.flow == GpuFlow::LookingUp && feed.itemTitle == kAdapterListTitle) {
+        text += ToUtf8(kAdapterListTitle) + "\n" + ToUtf8(feed.itemText) + "\n\n";
+      }
+      text += "Reading the display adapter and asking the vendor for the current package.";
       break;
+    }
     case GpuFlow::OfferReady:
       text = offerText +
              "\n\nNVIDIA and AMD packages are downloaded only from the vendor. You will be asked "

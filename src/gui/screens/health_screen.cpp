@@ -114,7 +114,9 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
   const Rect list{content.x, content.y + kHeaderHeight, content.width,
                   content.height - kHeaderHeight - kFooterHeight};
   state.list.Layout(static_cast<int>(rows.size()), kHealthRowHeight, list.height);
+  router.AddScrollArea(kScrollHealthList, list);
   canvas.PushClip(list);
+  router.SetClip(list);  // a half-hidden row's buttons are not hit over the filters
   const int first = state.list.FirstVisible();
   const int last = std::min<int>(static_cast<int>(rows.size()), first + state.list.VisibleCount());
   for (int r = first; r < last; ++r) {
@@ -123,6 +125,7 @@ void DrawHealthScreen(Canvas& canvas, Rect content, const HealthView& view,
     DrawRow(canvas, row, view.checks[static_cast<std::size_t>(rows[static_cast<std::size_t>(r)])],
             rows[static_cast<std::size_t>(r)], router);
   }
+  router.ClearClip();
   canvas.PopClip();
   canvas.Text(kRepairScope, {content.x, list.Bottom() + 4, content.width, kFooterHeight - 4},
               TextStyle::kSmall, kIcy);

@@ -103,14 +103,6 @@ constexpr char kAggregateHelp[] =
     "Sample-weighted mean of every finished timer scan. A new run moves each interval by its "
     "sample count over the weight already stored.";
 
-// The part of a list row inside the list's box: a half-hidden row is not hit through the
-// count line above the list.
-Rect Visible(Rect row, Rect box) {
-  const float top = std::max(row.y, box.y);
-  const float bottom = std::min(row.Bottom(), box.Bottom());
-  return {row.x, top, row.width, std::max(bottom - top, 0.0f)};
-}
-
 bool Matches(const HealthCheck& check) { return check.status == HealthStatus::Passing; }
 bool Drifted(const HealthCheck& check) { return NeedsAttention(check.status); }
 
@@ -175,7 +167,10 @@ void DrawList(Canvas& canvas, Rect column, const HomeView& view, HomeScreenState
                  std::max(column.height - kListTop - 24, 0.0f)};
   const std::vector<HomeListRow> rows = HomeListRows(view.checks);
   state.list.Layout(static_cast<int>(rows.size()), kRowHeight, box.height);
+  router.AddScrollArea(kScrollHomeList, box);
   canvas.PushClip(box);
+  // A half-hidden row is not hit through the count line above the list.
+  router.SetClip(box);
   const int first = state.list.FirstVisible();
   const int shown = std::min(state.list.VisibleCount(), static_cast<int>(rows.size()) - first);
   for (int k = 0; k < shown; ++k) {
@@ -185,7 +180,7 @@ void DrawList(Canvas& canvas, Rect column, const HomeView& view, HomeScreenState
     if (row.check < 0) {
       canvas.Text(ToUtf8(kHomeGroups[row.group].group), {line.x, line.y + 4, line.width, 18},
                   TextStyle::kLabel, kCoolWhite);
-      router.Add(kHomeGroupFirst + row.group, Visible(line, box));
+      router.Add(kHomeGroupFirst + row.group, line);
       continue;
     }
     const HealthCheck& check = view.checks[static_cast<std::size_t>(row.check)];
@@ -195,8 +190,9 @@ void DrawList(Canvas& canvas, Rect column, const HomeView& view, HomeScreenState
     canvas.Text(ToUtf8(check.title), {line.x + 28, line.y + 3, half, 18}, TextStyle::kSmall, kIcy);
     canvas.Text(ToUtf8(check.live), {line.x + 28 + half, line.y + 3, half - 8, 18},
                 TextStyle::kSmall, kIcy, Align::kTrailing);
-    router.Add(kHomeItemFirst + row.check, Visible(line, box));
+    router.Add(kHomeItemFirst + row.check, line);
   }
+  router.ClearClip();
   canvas.PopClip();
 }
 

@@ -110,8 +110,20 @@ bool SwitchControl(int id, MonitorSettings& settings) {
   return true;
 }
 
-void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& settings,
-                       const SettingsExtras& extras, InputRouter& router) {
+namespace {
+
+void DrawScrollThumb(Canvas& canvas, Rect view, const ScrollList& scroll) {
+  if (!scroll.CanScroll()) return;
+  const float shown = view.height / kSettingsPanelHeight;
+  const float thumb = std::max(24.0f, view.height * shown);
+  const float travel = view.height - thumb;
+  const float maxOffset = kSettingsPanelHeight - view.height;
+  canvas.FillRoundedRect(
+      {view.Right() + 10, view.y + travel * scroll.Offset() / maxOffset, 4, thumb}, 2, kSteel);
+}
+
+void DrawSettingsContent(Canvas& canvas, Rect area, const MonitorSettings& settings,
+                         const SettingsExtras& extras, InputRouter& router) {
   canvas.Text("Settings", {area.x, area.y, area.width, 28}, TextStyle::kSectionTitle, kCoolWhite);
   canvas.Text(
       "Driver folder, Afterburner folder, startup, notifications, and the timers Veltrane uses.",
@@ -175,6 +187,24 @@ void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& setting
                   kStepNames[static_cast<std::size_t>(i)], "",
                   extras.steps[static_cast<std::size_t>(i)], kStepChoiceControl + i);
   }
+}
+
+}  // namespace
+
+void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& settings,
+                       const SettingsExtras& extras, InputRouter& router, ScrollList& scroll) {
+  const auto rows = static_cast<int>(kSettingsPanelHeight / kSettingsScrollStep);
+  scroll.Layout(rows, kSettingsScrollStep, area.height);
+  router.AddScrollArea(kScrollSettings, area);
+  canvas.PushClip(area);
+  router.SetClip(area);
+  DrawSettingsContent(
+      canvas,
+      {area.x, area.y - scroll.Offset(), area.width, std::max(area.height, kSettingsPanelHeight)},
+      settings, extras, router);
+  router.ClearClip();
+  canvas.PopClip();
+  DrawScrollThumb(canvas, area, scroll);
 }
 
 }  // namespace gui::screens

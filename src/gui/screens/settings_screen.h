@@ -8,6 +8,7 @@
 
 #include "gui/canvas.h"
 #include "gui/input_router.h"
+#include "gui/scroll_list.h"
 #include "health/monitor_settings.h"
 
 namespace gui::screens {
@@ -108,8 +109,14 @@ struct SettingsExtras {
   std::wstring folderNote;  // why the last picked folder was refused or is not used yet
 };
 
-// The whole panel: switches and folders on the left, timers and steps on the right.
+// The panel's whole height; a shorter box scrolls it by `kSettingsScrollStep` a notch.
+inline constexpr float kSettingsPanelHeight = 600;
+inline constexpr float kSettingsScrollStep = 30;
+
+// The whole panel: switches and folders on the left, timers and steps on the right. In a box
+// shorter than the panel it is drawn moved up by the scroll's offset, and its controls are
+// hit only inside the box.
 void DrawSettingsPanel(Canvas& canvas, Rect area, const MonitorSettings& settings,
-                       const SettingsExtras& extras, InputRouter& router);
+                       const SettingsExtras& extras, InputRouter& router, ScrollList& scroll);
 
 }  // namespace gui::screens

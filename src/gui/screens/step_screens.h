@@ -13,6 +13,7 @@
 #include "gui/gui_host.h"
 #include "gui/input_router.h"
 #include "gui/measure_charts.h"
+#include "gui/scroll_list.h"
 #include "gui/shared_state.h"
 #include "gui/steps.h"
 
@@ -72,6 +73,7 @@ struct StepScreenModel {
   float measureCelebration = 0;
   float holdCelebration = 0;
   bool updateDownloading = false;  // an update is being downloaded and put in place
+  ScrollList* stepRows = nullptr;  // the window's scroll of a tweak step's rows
 };
 
 // The step a stage belongs to, or -1 (Welcome, Review, Health, Home, Full tune).

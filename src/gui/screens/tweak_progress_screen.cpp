@@ -5,6 +5,7 @@
 #include "gui/card_layout.h"
 #include "gui/screens/step_screen_parts.h"
 #include "gui/step_policy.h"
+#include "gui/step_texts.h"
 #include "support/utf.h"
 
 namespace gui::screens {
@@ -40,18 +41,29 @@ void DrawRowMark(Canvas& canvas, Rect box, std::int32_t state) {
   }
 }
 
-void DrawRows(Canvas& canvas, Rect area, const FeedSnapshot& feed) {
-  float y = area.y;
-  for (const TweakRow& row : feed.rows) {
-    if (y + 22 > area.Bottom()) break;
+constexpr float kStepRowHeight = 24;
+
+// The rows that fit the box, from the window's scroll when it keeps one.
+void DrawRows(Canvas& canvas, Rect area, const FeedSnapshot& feed, ScrollList* scroll,
+              InputRouter& router) {
+  ScrollList top;
+  ScrollList& list = scroll != nullptr ? *scroll : top;
+  list.Layout(static_cast<int>(feed.rows.size()), kStepRowHeight, area.height);
+  router.AddScrollArea(kScrollStepRows, area);
+  canvas.PushClip(area);
+  const int first = list.FirstVisible();
+  const int last = first + list.VisibleCount();
+  for (int i = first; i < last; ++i) {
+    const TweakRow& row = feed.rows[static_cast<std::size_t>(i)];
+    const float y = area.y + static_cast<float>(i) * kStepRowHeight - list.Offset();
     DrawRowMark(canvas, {area.x, y, 20, 22}, row.state);
     canvas.Text(ToUtf8(row.title), {area.x + 24, y, area.width * 0.45f, 22}, TextStyle::kSmall,
                 kCoolWhite, Align::kLeading, Align::kCenter);
     canvas.Text(ToUtf8(row.detail),
                 {area.x + 24 + area.width * 0.45f, y, area.width * 0.55f - 24, 22},
                 TextStyle::kSmall, kIcy, Align::kLeading, Align::kCenter);
-    y += 24;
   }
+  canvas.PopClip();
 }
 
 void DrawResultBanner(Canvas& canvas, Rect area, const FeedSnapshot& feed, bool failed) {
@@ -74,7 +86,7 @@ void DrawTweakProgress(Canvas& canvas, Rect c, const StepScreenModel& m, InputRo
   const std::string progress =
       feed.rows.empty() ? std::string("Preparing…")
                         : std::to_string(rowsDone) + " / " + std::to_string(feed.rows.size());
-  canvas.Text(std::string(kStepNames[static_cast<std::size_t>(step)]) + " applied",
+  canvas.Text(TweakSummary(kStepNames[static_cast<std::size_t>(step)], feed.rows, done),
               {c.x, c.y + 66, c.width / 2, 22}, TextStyle::kHeading, kCoolWhite);
   canvas.Text(progress, {c.x + c.width / 2, c.y + 66, c.width / 2, 22}, TextStyle::kNumbers, kIcy,
               Align::kTrailing);
@@ -82,7 +94,7 @@ void DrawTweakProgress(Canvas& canvas, Rect c, const StepScreenModel& m, InputRo
                   m.seconds);
   const float listTop = c.y + 112;
   const float listHeight = c.height - 112 - kButtonHeight - 80;
-  DrawRows(canvas, {c.x, listTop, c.width * 0.62f, listHeight}, feed);
+  DrawRows(canvas, {c.x, listTop, c.width * 0.62f, listHeight}, feed, m.stepRows, router);
   DrawLines(canvas, {c.x + c.width * 0.64f, listTop, c.width * 0.36f, listHeight}, feed);
   std::string status;
   if (!done) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/feed.h"
@@ -17,7 +18,9 @@ class RecordingFeed : public gui::Feed {
   void AddSample(std::uint32_t, double, bool) override {}
   void ShowSweep(const gui::SweepView&, std::int32_t) override {}
   void ShowVerify(const std::vector<gui::CandidateView>&, std::int32_t, std::uint32_t) override {}
-  void ShowItem(const std::wstring&, const std::wstring&) override {}
+  void ShowItem(const std::wstring& title, const std::wstring& text) override {
+    item = {title, text};
+  }
   void SetRows(const std::vector<TweakRow>&) override {}
   bool IsCancelled() override {
     ++cancel_polls;
@@ -25,6 +28,7 @@ class RecordingFeed : public gui::Feed {
   }
 
   std::vector<std::wstring> lines;
+  std::pair<std::wstring, std::wstring> item;  // the last one shown
   std::atomic<bool> cancelled{false};
   int cancel_polls = 0;
 };

@@ -120,6 +120,8 @@ TEST_F(DriverLookupTest, NvidiaRequestIsExactAndFallsBackToTheChipId) {
             L"About 700 MB. This PC reports a battery. Laptops sometimes need the OEM package "
             L"instead.");
   EXPECT_EQ(feed_.lines.back(), L"NVIDIA published 566.36.");
+  EXPECT_EQ(feed_.item.first, L"Display adapter");
+  EXPECT_EQ(feed_.item.second, L"NVIDIA GeForce RTX 4070 Laptop GPU\nIntel(R) UHD Graphics");
 }
 
 TEST_F(DriverLookupTest, FullIdQueryAndDesktopWithARadeon) {

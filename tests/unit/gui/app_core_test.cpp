@@ -244,6 +244,16 @@ TEST(GuiAppCore, WheelScrollsListsTheWayItIsTurned) {
   EXPECT_FLOAT_EQ(top(), before - 52);
   c.core.OnWheel(120);
   EXPECT_FLOAT_EQ(top(), before);
+  // PgDn, PgUp, PgDn, each let go: one page down, as often as the keys are pressed again.
+  c.core.OnKeyDown(kVirtualPageDown, false, false);
+  c.core.OnKeyUp(kVirtualPageDown);
+  const float page = top();
+  EXPECT_LT(page, before);
+  for (unsigned key : {kVirtualPageUp, kVirtualPageDown}) {
+    c.core.OnKeyDown(key, false, false);
+    c.core.OnKeyUp(key);
+  }
+  EXPECT_FLOAT_EQ(top(), page);
 }
 
 TEST(GuiAppCore, StartupByFlags) {

@@ -147,5 +147,61 @@ TEST(InputRouterTest, FocusCyclesWithinTheTopLayerAndPagesScroll) {
   EXPECT_EQ(router.Focused(), -1);
 }
 
+// A list box from y 100 to 300 with three rows, the last hidden below it, a button under the
+// box, and (with the panel open) a panel with a scrolled box of its own.
+TEST(InputRouterTest, WheelAndClicksGoToWhatShowsUnderThePointer) {
+  enum : int { kList = 1, kPanelBox = 2, kRow1 = 20, kRow2, kRow3, kBelow, kPanelButton };
+  const auto layout = [](InputRouter& router, bool panelOpen) {
+    router.BeginFrame();
+    router.AddScrollArea(kList, {0, 100, 200, 200});
+    router.SetClip({0, 100, 200, 200});
+    router.Add(kRow1, {0, 100, 200, 30});
+    router.Add(kRow2, {0, 280, 200, 40});  // its lower half is hidden
+    router.Add(kRow3, {0, 320, 200, 30});  // wholly hidden
+    router.ClearClip();
+    router.Add(kBelow, {0, 310, 100, 30});
+    if (!panelOpen) return;
+    router.OpenLayer();
+    router.AddScrollArea(kPanelBox, {300, 0, 100, 100});
+    router.Add(kPanelButton, {300, 0, 100, 30});
+  };
+  struct Case {
+    const char* name;
+    bool panelOpen;
+    float x, y;
+    int area, control;
+  };
+  const Case cases[] = {
+      {"over a row of the list", false, 10, 150, kList, -1},
+      {"over the first row", false, 10, 110, kList, kRow1},
+      {"over the shown half of a row", false, 10, 290, kList, kRow2},
+      {"below the box, over the hidden half of that row", false, 10, 305, -1, -1},
+      {"over the button, not the hidden row under it", false, 10, 315, -1, kBelow},
+      {"outside everything", false, 500, 500, -1, -1},
+      {"the list under an open panel", true, 10, 150, -1, -1},
+      {"the panel's own box", true, 350, 50, kPanelBox, -1},
+      {"the panel's button", true, 350, 10, kPanelBox, kPanelButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputRouter router;
+    layout(router, c.panelOpen);
+    EXPECT_EQ(router.ScrollAreaAt(c.x, c.y), c.area);
+    EXPECT_EQ(router.ControlAt(c.x, c.y), c.control);
+  }
+  // The hidden row keeps its place in the focus order, so Tab can bring it into view.
+  InputRouter router;
+  layout(router, false);
+  for (int i = 0; i < 3; ++i) {
+    router.KeyDown(Key::kTab, false, 10);
+    router.KeyUp(Key::kTab);
+  }
+  EXPECT_EQ(router.Focused(), kRow3);
+  const std::optional<Rect> whole = router.FocusedRect();
+  ASSERT_TRUE(whole);
+  EXPECT_FLOAT_EQ(whole->y, 320);
+  EXPECT_FLOAT_EQ(whole->height, 30);
+}
+
 }  // namespace
 }  // namespace gui

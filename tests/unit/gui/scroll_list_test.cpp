@@ -26,6 +26,12 @@ TEST(ScrollListTest, PagesWheelAndFocusStayInRange) {
        11},
       {"focus on the last row", [](ScrollList& l) { l.EnsureVisible(31); }, 596, 21, 11},
       {"focus back on row 2", [](ScrollList& l) { l.Page(1), l.EnsureVisible(2); }, 56, 2, 11},
+      {"one notch back from the end: one row up",
+       [](ScrollList& l) { l.Page(1), l.Page(1), l.Page(1), l.Wheel(-1); }, 568, 20, 11},
+      {"a span taller than the box shows its top", [](ScrollList& l) { l.Reveal(400, 800); }, 400,
+       14, 11},
+      {"an endless span moves nothing",
+       [](ScrollList& l) { l.Reveal(0, std::numeric_limits<float>::infinity()); }, 0, 0, 11},
       {"rows shrink under the offset",
        [](ScrollList& l) { l.Page(1), l.Page(1), l.Layout(12, 28, 300); }, 36, 1, 11},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace gui {
 namespace {
@@ -52,6 +53,34 @@ TEST(StepTextsTest, MiddleEllipsisKeepsBothEnds) {
       {L"abcdef", 2, L"…f"},
   };
   for (const Case& c : cases) EXPECT_EQ(MiddleEllipsis(c.text, c.max), c.shown) << c.max;
+}
+
+TEST(StepTextsTest, TweakSummaryAndGpuProbeLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> rowStates;
+    bool finished;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"rows arriving", {}, false, "Memory applied"},
+      {"finished with rows written", {2, 2, 3}, true, "Memory applied"},
+      {"running, none started yet", {0, 0}, false, "Memory applied"},
+      {"finished without working a row", {0, 0}, true, "Memory skipped"},
+      {"finished without rows", {}, true, "Memory applied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TweakRow> rows(c.rowStates.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].state = c.rowStates[i];
+    EXPECT_EQ(TweakSummary("Memory", rows, c.finished), c.summary);
+  }
+  GpuProbeView probe;
+  probe.summary = L"AMD Radeon RX 7600  \u00b7  HAGS on";
+  EXPECT_EQ(GpuConfirmSummary(probe), L"AMD Radeon RX 7600  \u00b7  HAGS on");
+  probe.gpuApplied = true;
+  EXPECT_EQ(GpuConfirmSummary(probe),
+            L"AMD Radeon RX 7600  \u00b7  HAGS on  |  reapplying current values");
 }
 
 }  // namespace

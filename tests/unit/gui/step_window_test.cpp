@@ -25,10 +25,15 @@ struct Window {
     do {
       canvas.Clear();
       seconds += 0.05;
-      steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, health, {&settings, nullptr, 0});
+      steps.Draw(canvas, width, height, "2.10.1", 1.0f, seconds, health, {&settings, nullptr, 0});
     } while (steps.Transitioning());
   }
   bool Shows(std::string_view text) const { return canvas.FindText(text).has_value(); }
+  float TopOf(std::string_view text) const {
+    const auto call = canvas.FindText(text);
+    EXPECT_TRUE(call) << "no text " << text;
+    return call ? call->rect.y : 0;
+  }
   bool HasLabel(std::string_view label) const {
     for (const DrawCall& call : canvas.calls()) {
       if (call.kind == DrawKind::kText && call.text == label) return true;
@@ -64,6 +69,7 @@ struct Window {
     return a;
   }
   StepWindow steps;
+  float width = 1340, height = 880;
   RecordingCanvas canvas;
   HealthFeed health;
   MonitorSettings settings;
@@ -466,6 +472,92 @@ TEST(GuiStepWindow, TrayWaysInGoHomeOnlyOnceSetUp) {
     EXPECT_EQ(w.steps.scheduler().CurrentStage(), setUp ? Stage::Home : Stage::Review) << setUp;
     EXPECT_EQ(w.steps.Escape(), !setUp) << setUp;  // the panel closed only on the way Home
   }
+}
+
+// At the smallest window (1040 x 700) the Settings panel (600 high) is 76 taller than its box;
+// Home's rows are 24 high and Health's 52.
+TEST(GuiStepWindow, WheelMovesWhatIsUnderThePointer) {
+  struct Case {
+    const char* name;
+    Stage stage;
+    Panel panel;
+    const char* pointerOver;  // a text's place, or null for the header
+    float notches;
+    const char* watched;  // a text that moves with the list
+    bool taken;
+    float moved;
+  };
+  const Case cases[] = {
+      {"Home, over the tweak list", Stage::Home, Panel::kNone, "check 3", 2, "check 9", true, -48},
+      {"Home, over a tool: the page's list", Stage::Home, Panel::kNone, "Full tune", 1, "check 9",
+       true, -24},
+      {"Health, over a filter: its list", Stage::Health, Panel::kNone, "Attention", 1, "check 9",
+       true, -52},
+      {"Settings, over the panel", Stage::Home, Panel::kSettings, "Timers", 1, "Storage", true,
+       -30},
+      {"Settings, over the header: the open panel, to its end", Stage::Home, Panel::kSettings,
+       nullptr, 3, "Storage", true, -76},
+      {"Settings at its top, turned back", Stage::Home, Panel::kSettings, "Timers", -1, "Storage",
+       true, 0},
+      {"a step screen has no list", Stage::CpuConfirm, Panel::kNone, "CPU Tune", 1, "CPU Tune",
+       false, 0},
+      {"About has no list", Stage::Home, Panel::kAbout, "Links", 1, "Links", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    Window w(f);
+    w.width = 1040;
+    w.height = 700;
+    w.steps.Start();
+    w.health.scanned = true;
+    for (int i = 0; i < 30; ++i) {
+      w.health.checks.push_back(Drifted(L"", L"ppm"));
+      w.health.checks.back().title = L"check " + std::to_wstring(i);
+    }
+    w.steps.scheduler().Show(c.stage);
+    w.steps.Open(c.panel);
+    w.Frame();
+    const float before = w.TopOf(c.watched);
+    if (c.pointerOver == nullptr) {
+      w.steps.PointerMove(500, 30);
+    } else {
+      const float top = w.TopOf(c.pointerOver);
+      w.steps.PointerMove(w.canvas.FindText(c.pointerOver)->rect.x + 2, top + 4);
+    }
+    EXPECT_EQ(w.steps.Wheel(c.notches), c.taken);
+    w.Frame();
+    EXPECT_FLOAT_EQ(w.TopOf(c.watched) - before, c.moved);
+  }
+}
+
+// Scrolled to its end, the Settings panel is hit where it now shows: the last step's box
+// hidden below the panel at first, the first switch moved up; PgUp goes back to the top and
+// Tab onto a hidden box brings it into view.
+TEST(GuiStepWindow, ScrolledSettingsHitWhatShows) {
+  platform::SimMachine machine;  // the settings are saved at once
+  platform::ScopedSystem system(machine.system());
+  Fixture f;
+  Window w(f);
+  w.width = 1040;
+  w.height = 700;
+  w.steps.Start();
+  w.steps.Open(Panel::kSettings);
+  w.Click("Storage");  // below the panel's box: nothing there to hit
+  EXPECT_TRUE(w.steps.scheduler().Selection()[8]);
+  w.steps.PointerMove(500, 400);
+  w.steps.Wheel(3);
+  w.Click("Storage");
+  EXPECT_FALSE(w.steps.scheduler().Selection()[8]);
+  w.Click("Close the window to the tray");
+  EXPECT_TRUE(w.settings.closeToTray);
+  w.Press(Key::kPageUp);
+  w.Frame();
+  EXPECT_FLOAT_EQ(w.TopOf("Settings"), 122);  // the content's top
+  const float top = w.TopOf("Storage");
+  w.Press(Key::kShiftTab);  // from no focus to the last control: the Storage box
+  w.Frame();
+  EXPECT_FLOAT_EQ(w.TopOf("Storage"), top - 76);
 }
 
 }  // namespace

@@ -129,7 +129,8 @@ TEST(GuiTextContrast, EveryScreenTextIsReadableOnItsGround) {
     ExpectReadable(canvas, "home");
     canvas.Clear();
     MonitorSettings settings;
-    screens::DrawSettingsPanel(canvas, content, settings, {}, router);
+    ScrollList settingsScroll;
+    screens::DrawSettingsPanel(canvas, content, settings, {}, router, settingsScroll);
     ExpectReadable(canvas, "settings");
     canvas.Clear();
     screens::DrawAboutScreen(canvas, content, L"2.10.1", router);
