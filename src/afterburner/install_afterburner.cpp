@@ -77,6 +77,12 @@ bool InstallAfterburner(Feed* feed, std::wstring& error, bool* profileSaved) {
     }
     PrintInfo(L"MSI Afterburner is installed.");
   }
+  return ConfigureAfterburner(feed, exe, error, profileSaved);
+}
+
+bool ConfigureAfterburner(Feed* feed, const std::wstring& exe, std::wstring& error,
+                          bool* profileSaved) {
+  if (profileSaved != nullptr) *profileSaved = false;
   // Configuration steps 1 to 4.
   QuietAfterburner(exe);
   const PciECard card = SelectPciECard();

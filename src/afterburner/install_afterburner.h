@@ -11,6 +11,10 @@ namespace gui {
 // why the step failed ("Stopped." when cancelled). `profileSaved`, when given, tells
 // whether the logon task applies a scanned profile 1.
 bool InstallAfterburner(Feed* feed, std::wstring& error, bool* profileSaved = nullptr);
+// The same for an Afterburner already installed at `exe`: its settings, the scan and the
+// logon tasks.
+bool ConfigureAfterburner(Feed* feed, const std::wstring& exe, std::wstring& error,
+                          bool* profileSaved = nullptr);
 
 }  // namespace gui
 

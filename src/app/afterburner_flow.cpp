@@ -2,6 +2,7 @@
 #include "afterburner/install_afterburner.h"
 #include "app/console_flows.h"
 #include "app/dispatch_targets.h"
+#include "app/exit_codes.h"
 #include "app/output.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool RunAfterburnerCommand() { return ApplyAfterburner(); }
 int ConsoleAfterburner(const Options& options) {
   if (options.noAfterburner) {
     PrintInfo(L"Skipping Afterburner (--no-afterburner).");
-    return 2;
+    return kExitNothingToDo;
   }
   const bool run =
       options.forceAfterburner || options.assumeYes ||
@@ -50,7 +51,7 @@ int ConsoleAfterburner(const Options& options) {
               true);
   if (!run) {
     PrintInfo(L"Afterburner was not installed. Re-run with --apply-afterburner.");
-    return 2;
+    return kExitCancelled;
   }
-  return ApplyAfterburner() ? 0 : 1;
+  return ApplyAfterburner() ? kExitSuccess : kExitFailed;
 }

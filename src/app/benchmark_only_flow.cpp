@@ -1,5 +1,6 @@
 #include "app/console_flows.h"
 #include "app/output.h"
+#include "app/run_outcome.h"
 #include "measure/benchmark.h"
 #include "measure/fidelity.h"
 #include "measure/report.h"
@@ -10,8 +11,10 @@ int BenchmarkOnlyFlow(const Options& options) {
   // Step 1: measure; the services that run are stopped for the run, and started again
   // when `pause` ends, whatever the run gave.
   TimerServicePause pause;
+  const Options chosen = AskFidelity(options);
   const BenchmarkResult result =
-      RunBenchmark(AskFidelity(options), static_cast<std::uint32_t>(QueryTimerServiceState()));
+      RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
+  RecordMeasurement(chosen, result, result.timerToSet != 0 ? result.timerToSet : result.selected);
   int exit_code = 0;
   // Step 2: report the selection, or the failure and where the data went.
   if (result.selected != 0) {

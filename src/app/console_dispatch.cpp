@@ -7,6 +7,7 @@
 #include "app/dispatch_targets.h"
 #include "app/driver_command.h"
 #include "app/elevation.h"
+#include "app/exit_codes.h"
 #include "app/json_commands.h"
 #include "app/machine_report.h"
 #include "app/output.h"
@@ -39,7 +40,7 @@ bool TakesLock(std::wstring_view command) {
   return false;
 }
 
-int ExitCodeOf(bool succeeded) { return succeeded ? 0 : 1; }
+int ExitCodeOf(bool succeeded) { return succeeded ? kExitSuccess : kExitFailed; }
 
 int RunSelfTest() {
   int code = HealthRuleSelfTest();
@@ -70,8 +71,8 @@ int RunFlow(const Options& options) {
   }
   if (command == L"start") return StartOrStopTimerService(true);
   if (command == L"stop") return StartOrStopTimerService(false);
-  if (command == L"ppm") return ConsoleCpuTune(options) == 1 ? 1 : 0;
-  if (command == L"gpu") return ConsoleGpuConfig(options) == 1 ? 1 : 0;
+  if (command == L"ppm") return ConsoleCpuTune(options);
+  if (command == L"gpu") return ConsoleGpuConfig(options);
   if (command == L"afterburner") return ExitCodeOf(RunAfterburnerCommand());
   if (command == L"prepare") return RunDwellingStep(options, RunPrepareCommand);
   if (command == L"memory") return RunDwellingStep(options, RunMemoryCommand);

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/console_flows.h"
+#include "app/exit_codes.h"
 #include "app/output.h"
+#include "app/run_outcome.h"
 #include "app/thread_context.h"
 #include "measure/aggregate.h"
 #include "measure/benchmark.h"
@@ -20,10 +22,6 @@
 #include "tweaks/small_steps.h"
 
 namespace {
-
-constexpr int kInstalled = 0;
-constexpr int kInstallFailed = 1;
-constexpr int kBenchmarkFailed = 2;
 
 // A step the default flow offers: asked (yes by default), then run with the dwell switch
 // from --no-pause. Its outcome is its own and does not change the flow's exit code.
@@ -55,8 +53,10 @@ std::uint32_t MeasuredResolution(const Options& options) {
   // The services stopped for the run start again before this returns, also when the run
   // failed; the install that follows stops them once more to replace them.
   TimerServicePause pause;
+  const Options chosen = AskFidelity(options);
   const BenchmarkResult result =
-      RunBenchmark(AskFidelity(options), static_cast<std::uint32_t>(QueryTimerServiceState()));
+      RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
+  RecordMeasurement(chosen, result, 0);
   if (result.selected == 0) {
     PrintError(result.error.empty() ? std::wstring(L"Benchmark failed; nothing was installed.")
                                     : result.error + L" Nothing was installed.");
@@ -125,13 +125,17 @@ int ConsoleTuneFlow(const Options& options) {
     period = ClampRequested(options.resolution);
   } else {
     period = MeasuredResolution(options);
-    if (period == 0) return kBenchmarkFailed;
+    if (period == 0) return kExitFailed;
   }
   // Step 3: a period the user named is pinned; a measured one follows the aggregate.
   const bool pinned = options.resolution != 0 && !options.measured;
-  if (!InstallTimerService(period, pinned)) {
+  const bool installed = InstallTimerService(period, pinned);
+  // The period the service was told, which the aggregate may have moved.
+  RecordInstall(installed ? ReadProductDword(kDesiredResolution).value_or(period) : period,
+                installed);
+  if (!installed) {
     PrintError(Format(L"Install failed; see the log for details."));
-    return kInstallFailed;
+    return kExitFailed;
   }
   PrintInstalled(period);
   // Steps 5-7: the steps report their own outcome; none changes the flow's exit code.
@@ -149,5 +153,5 @@ int ConsoleTuneFlow(const Options& options) {
   }
   // What Windows cannot change is left to the user, last, so it is what stays on screen.
   PrintFirmwareReminder();
-  return kInstalled;
+  return kExitSuccess;
 }

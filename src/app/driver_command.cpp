@@ -1,15 +1,12 @@
 #include "app/driver_command.h"
 
+#include "app/exit_codes.h"
 #include "app/output.h"
 #include "driver/driver_download.h"
 #include "driver/driver_install.h"
 #include "driver/driver_lookup.h"
 
 namespace {
-
-constexpr int kInstalled = 0;
-constexpr int kFailed = 1;
-constexpr int kNothingToDo = 2;
 
 void PrintOffer(const gui::GpuDriverOffer& offer) {
   if (!offer.adapterName.empty()) {
@@ -53,7 +50,7 @@ int RunDriverCommand(const Options& options) {
   PrintOffer(offer);
   if (!gui::OfferDownloadable(offer)) {
     PrintInfo(Format(L"No driver package to install."));
-    return kNothingToDo;
+    return kExitNothingToDo;
   }
   if (!Confirm(options,
                Format(L"Download %ls %ls (%ls), verify it and install only the display "
@@ -62,17 +59,17 @@ int RunDriverCommand(const Options& options) {
                       SizeText(offer.sizeBytes).c_str()),
                false)) {
     PrintInfo(Format(L"The driver was not installed. Re-run with --yes to install it."));
-    return kNothingToDo;
+    return kExitCancelled;
   }
   const int downloaded = gui::DownloadGpuDriver(nullptr, offer, nullptr);
   if (downloaded != 0) {
     if (!offer.message.empty()) PrintError(Format(L"%ls", offer.message.c_str()));
-    return downloaded == 2 ? kNothingToDo : kFailed;
+    return downloaded == 2 ? kExitCancelled : kExitFailed;
   }
   if (InstallGpuDriver(nullptr, offer) != 0) {
     PrintError(Format(L"%ls", offer.message.c_str()));
-    return kFailed;
+    return kExitFailed;
   }
   PrintInfo(Format(L"Driver installed. Restart the PC so the new driver is the one in use."));
-  return kInstalled;
+  return kExitSuccess;
 }

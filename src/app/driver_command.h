@@ -6,5 +6,5 @@
 #include "app/step_plan.h"
 
 StepPlan PlanDriver();
-// 0 installed, 1 failed, 2 nothing to install or declined.
+// 0 installed, 1 failed, 2 nothing to install, 4 declined or stopped.
 int RunDriverCommand(const Options& options);

@@ -1,5 +1,6 @@
 #include "app/elevation.h"
 
+#include "app/exit_codes.h"
 #include "app/output.h"
 #include "platform/environment.h"
 #include "platform/shell.h"
@@ -59,7 +60,7 @@ int EnsureElevated(const Options& options, const Arguments& args, bool& relaunch
   // would start copies without end.
   if (options.elevated) {
     PrintError(Format(L"%ls", kElevationIneffectiveLine));
-    return 1;
+    return kExitNotElevated;
   }
   PrintInfo(Format(L"Requesting administrator privileges (approve the UAC prompt)..."));
   // Waited for: the command's caller reads the elevated copy's verdict, not this one's.
@@ -68,5 +69,5 @@ int EnsureElevated(const Options& options, const Arguments& args, bool& relaunch
     return static_cast<int>(*code);
   }
   PrintError(Format(L"%ls", kElevationDeclinedLine));
-  return 1;
+  return kExitNotElevated;
 }

@@ -1,10 +1,15 @@
 #include "app/json_commands.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/console_dispatch.h"
 #include "app/json_document.h"
+#include "app/json_run.h"
 #include "app/machine_report.h"
 #include "app/output.h"
 #include "app/plan_command.h"
+#include "app/run_outcome.h"
 #include "app/step_choice.h"
 #include "health/health_checks.h"
 #include "measure/aggregate.h"
@@ -55,19 +60,27 @@ platform::System WithConsole(platform::System& s, platform::Console& console) {
                           s.shared_memory,  s.task_scheduler};
 }
 
-void WriteChecks(JsonWriter& json, const std::vector<HealthCheck>& checks) {
-  json.BeginArray("checks");
-  for (const HealthCheck& check : checks) {
-    json.BeginObject()
-        .Text("id", check.id)
-        .Text("group", check.group)
-        .Text("title", check.title)
-        .Text("expected", check.expected)
-        .Text("live", check.live)
-        .Text("status", HealthStatusName(check.status))
-        .EndObject();
+using TextFields = std::vector<std::pair<const char*, std::wstring>>;
+
+// An array under `key` of one object per item, each holding the text `fields` gives it.
+template <typename Item, typename Fields>
+void WriteTextObjects(JsonWriter& json, const char* key, const std::vector<Item>& items,
+                      Fields fields) {
+  json.BeginArray(key);
+  for (const Item& item : items) {
+    json.BeginObject();
+    for (const auto& [name, value] : fields(item)) json.Text(name, value);
+    json.EndObject();
   }
   json.EndArray();
+}
+
+void WriteChecks(JsonWriter& json, const std::vector<HealthCheck>& checks) {
+  WriteTextObjects(json, "checks", checks, [](const HealthCheck& check) {
+    return TextFields{{"id", check.id},       {"group", check.group},
+                      {"title", check.title}, {"expected", check.expected},
+                      {"live", check.live},   {"status", HealthStatusName(check.status)}};
+  });
 }
 
 void WriteBest(JsonWriter& json, const std::vector<ReportPeriod>& best) {
@@ -95,18 +108,11 @@ std::string PlanDocument(const std::vector<StepPlan>& plans, int exitCode) {
   for (const StepPlan& plan : plans) {
     json.BeginObject().Text("step", plan.step).Text("title", plan.title);
     json.Boolean("planned", plan.note.empty()).Text("note", plan.note);
-    json.BeginArray("rows");
-    for (const PlanRow& row : plan.rows) {
-      json.BeginObject()
-          .Text("row", row.id)
-          .Text("title", row.title)
-          .Text("setting", row.setting)
-          .Text("current", row.current)
-          .Text("target", row.target)
-          .Text("status", PlanStatusText(row.status))
-          .EndObject();
-    }
-    json.EndArray();
+    WriteTextObjects(json, "rows", plan.rows, [](const PlanRow& row) {
+      return TextFields{{"row", row.id},          {"title", row.title},
+                        {"setting", row.setting}, {"current", row.current},
+                        {"target", row.target},   {"status", PlanStatusText(row.status)}};
+    });
     json.BeginObject("counts");
     for (PlanStatus status : {PlanStatus::kChange, PlanStatus::kAlreadySet,
                               PlanStatus::kNotSupported, PlanStatus::kNeedsRestart}) {
@@ -125,6 +131,8 @@ std::string StatusDocument(const wchar_t* command, int exitCode) {
   json.Boolean("ppm", ProbeCpu().ppmApplied).Boolean("gpu", ProbeGpu().gpuApplied);
   json.EndObject();
   WriteBest(json, BestPeriods(LoadAggregateView(DataFolder()).points));
+  const std::wstring name = command;
+  if (name != L"status") WriteRunResult(json, name == L"install");
   return EndJsonDocument(json, exitCode);
 }
 
@@ -162,10 +170,10 @@ int RunJsonCommand(const Options& options, const Arguments& args) {
   {
     platform::ScopedSystem scoped(quiet);
     if (options.command == L"plan") {
-      const std::vector<StepPlan> plans = PlanSteps(options, choice.stepName);
-      code = PlanExitCode(plans, choice.stepName);
-      document = PlanDocument(plans, code);
+      document = PlanDocument(PlanSteps(options, choice.stepName), code);
     } else {
+      // The run's own feed keeps what the measurement reports for the document.
+      RunCapture capture;
       code = RunConsoleCommand(options, args);
       document = DocumentFor(options, code);
     }

@@ -1,6 +1,7 @@
 #include "app/plan_command.h"
 
 #include "app/driver_command.h"
+#include "app/install_plans.h"
 #include "app/output.h"
 #include "app/step_choice.h"
 #include "app/step_names.h"
@@ -11,14 +12,11 @@
 
 namespace {
 
-constexpr wchar_t kNotPlanned[] =
-    L"not planned: this step installs programs, and --plan does not cover it yet";
-
 StepPlan Noted(const NamedStep& step, const std::wstring& note) {
   return StepPlan{step.name, step.title, {}, note};
 }
 
-StepPlan PlanOne(const NamedStep& step) {
+StepPlan PlanOne(const NamedStep& step, const Options& options) {
   const std::wstring name = step.name;
   if (name == L"prepare") {
     return PlanStepWork(name, step.title, [] {
@@ -30,8 +28,9 @@ StepPlan PlanOne(const NamedStep& step) {
   if (name == L"gpu") return PlanStepWork(name, step.title, ApplyGpuConfig);
   if (name == L"memory") return PlanStepWork(name, step.title, ApplyMemory);
   if (name == L"storage") return PlanStepWork(name, step.title, ApplyStorage);
-  if (name == L"driver") return PlanDriver();
-  return Noted(step, kNotPlanned);
+  if (name == L"afterburner") return PlanAfterburner();
+  if (name == L"timer") return PlanTimer(options);
+  return PlanDriver();
 }
 
 // Why the full flow would pass the step by; empty when it would run it.
@@ -71,25 +70,19 @@ void PrintPlan(const StepPlan& plan) {
 std::vector<StepPlan> PlanSteps(const Options& options, const std::wstring& stepName) {
   std::vector<StepPlan> plans;
   if (!stepName.empty()) {
-    if (const NamedStep* step = FindStep(stepName)) plans.push_back(PlanOne(*step));
+    if (const NamedStep* step = FindStep(stepName)) plans.push_back(PlanOne(*step, options));
     return plans;
   }
   for (const NamedStep& step : NamedSteps()) {
     const std::wstring skipped = Skipped(step, options);
-    plans.push_back(skipped.empty() ? PlanOne(step) : Noted(step, skipped));
+    plans.push_back(skipped.empty() ? PlanOne(step, options) : Noted(step, skipped));
   }
   return plans;
 }
 
-int PlanExitCode(const std::vector<StepPlan>& plans, const std::wstring& stepName) {
-  // A single step that cannot be planned is a command that is not built for it.
-  return !stepName.empty() && !plans.empty() && plans[0].note == kNotPlanned ? 1 : 0;
-}
-
 int RunPlanCommand(const Options& options) {
   const std::wstring& stepName = CurrentStepChoice().stepName;
-  const std::vector<StepPlan> plans = PlanSteps(options, stepName);
-  for (const StepPlan& plan : plans) PrintPlan(plan);
+  for (const StepPlan& plan : PlanSteps(options, stepName)) PrintPlan(plan);
   PrintInfo(Format(L"Nothing was changed: this is what the steps would do."));
-  return PlanExitCode(plans, stepName);
+  return 0;
 }

@@ -5,6 +5,7 @@
 #include "app/console_dispatch.h"
 #include "app/dispatch_targets.h"
 #include "app/elevation.h"
+#include "app/exit_codes.h"
 #include "app/output.h"
 #include "app/parse_options.h"
 #include "app/usage.h"
@@ -40,7 +41,7 @@ int ElevateOrExit(const Options& options, const Arguments& args, bool console) {
                            L"Veltrane must run as administrator, and elevation did not take "
                            L"effect.",
                            platform::MessageIcon::kError);
-    return 1;
+    return kExitNotElevated;
   }
   if (console) {
     // The prompt (or script) waits on this copy, so it waits on the elevated one and ends
@@ -55,7 +56,7 @@ int ElevateOrExit(const Options& options, const Arguments& args, bool console) {
                          L"Veltrane must run as administrator. Approve the UAC prompt and try "
                          L"again.",
                          platform::MessageIcon::kWarning);
-  return 1;
+  return kExitNotElevated;
 }
 
 }  // namespace

@@ -15,7 +15,12 @@ namespace {
 
 // Settings that Windows reads only at start-up: a change waits for a restart.
 constexpr const wchar_t* kReadAtStartUp[] = {L"\\threaddpcenable", L"\\hwschmode",
-                                             L"disable-mmagent", L"automaticmanagedpagefile"};
+                                             L"disable-mmagent", L"automaticmanagedpagefile",
+                                             L"\\globaltimerresolutionrequests"};
+
+// The values under the product key that are the timer's settings rather than records.
+constexpr const wchar_t* kProductSettings[] = {kDesiredResolution, kResolutionPinned,
+                                               kInstallPathValue};
 
 // The step's own bookkeeping (its records under the product key, the data folder its log
 // lines need) and the visibility of a power setting in Power Options are not settings the
@@ -24,7 +29,12 @@ bool IsBookkeeping(const platform::RecordedWrite& write) {
   if (write.setting == L"File " + DataFolder()) return true;
   const std::wstring setting = support::LowerCase(write.setting);
   const std::wstring product = support::LowerCase(std::wstring(L"HKLM\\") + kProductKey + L"\\");
-  if (setting.rfind(product, 0) == 0) return true;
+  if (setting.rfind(product, 0) == 0) {
+    for (const wchar_t* value : kProductSettings) {
+      if (setting == product + support::LowerCase(value)) return false;
+    }
+    return true;
+  }
   if (setting.find(L"\\powersettings\\") != std::wstring::npos && setting.size() >= 11 &&
       setting.compare(setting.size() - 11, 11, L"\\attributes") == 0) {
     return true;
@@ -103,12 +113,22 @@ PlanStatus StatusOf(const platform::RecordedWrite& write) {
   return ReadAtStartUp(write.setting) ? PlanStatus::kNeedsRestart : PlanStatus::kChange;
 }
 
+// A step that writes the same value twice (a settings file before and after a scan) shows
+// it once.
+bool Planned(const StepPlan& plan, const std::wstring& id, const std::wstring& setting,
+             const std::wstring& target) {
+  for (const PlanRow& row : plan.rows) {
+    if (row.id == id && row.setting == setting && row.target == target) return true;
+  }
+  return false;
+}
+
 void AddRows(StepPlan& plan, const std::wstring& id, const std::wstring& title,
              const std::wstring& detail, bool failed,
              const std::vector<platform::RecordedWrite>& writes) {
   bool any = false;
   for (const platform::RecordedWrite& write : writes) {
-    if (IsBookkeeping(write)) continue;
+    if (IsBookkeeping(write) || Planned(plan, id, Shown(write.setting), write.after)) continue;
     any = true;
     plan.rows.push_back({id, title, Shown(write.setting), write.before, write.after,
                          failed ? PlanStatus::kNotSupported : StatusOf(write)});

@@ -1,7 +1,9 @@
 #include "app/step_restore.h"
 
+#include "app/exit_codes.h"
 #include "app/output.h"
 #include "app/step_names.h"
+#include "app/step_plan.h"
 #include "health/guard_task.h"
 #include "health/monitor_settings.h"
 #include "platform/registry.h"
@@ -25,9 +27,6 @@ namespace {
 
 constexpr std::uint32_t kAdapterCopies = 32;
 constexpr std::uint32_t kServiceStopWaitMs = 10000;
-constexpr int kRestoredCode = 0;
-constexpr int kFailedCode = 1;
-constexpr int kNothingCode = 2;
 
 void AddPowerNames(std::vector<std::wstring>& names, const wchar_t* prefix,
                    std::span<const PowerTweak> catalogue) {
@@ -185,6 +184,28 @@ void LeaveStepOff(const std::wstring& step) {
   SaveStepChoices(wants);
 }
 
+// Which of the step's values are back, row by row: the restore runs once more against the
+// recording view, and a value is back when that run would write what it already holds. A
+// tool the restore runs, or a service setting the view does not read, is not listed.
+bool ReportRows(const std::wstring& step) {
+  const NamedStep* named = FindStep(step);
+  const std::wstring title = named != nullptr ? named->title : step;
+  bool allBack = true;
+  for (const PlanRow& row : PlanStepWork(step, title, [&] { return PutBack(step); }).rows) {
+    // A value in brackets other than "(absent)" is one the view could not read.
+    const bool unread = row.current.rfind(L"(", 0) == 0 && row.current != L"(absent)";
+    if (row.setting == title || unread) continue;
+    if (row.status == PlanStatus::kAlreadySet) {
+      PrintInfo(Format(L"  back: %ls = %ls", row.setting.c_str(), row.target.c_str()));
+    } else {
+      allBack = false;
+      PrintError(Format(L"  not back: %ls is %ls; its recorded value %ls stays recorded",
+                        row.setting.c_str(), row.current.c_str(), row.target.c_str()));
+    }
+  }
+  return allBack;
+}
+
 }  // namespace
 
 std::vector<std::wstring> StepRecordNames(const std::wstring& step) {
@@ -218,7 +239,8 @@ RestoreOutcome RestoreStep(const std::wstring& step) {
   if (!StepRan(step)) {
     for (const std::wstring& shared : SharedWithHardening(step)) std::erase(names, shared);
   }
-  if (!PutBack(step)) return RestoreOutcome::kFailed;
+  const bool putBack = PutBack(step);
+  if (!ReportRows(step) || !putBack) return RestoreOutcome::kFailed;
   if (!DeleteRecords(names)) {
     PrintError(
         Format(L"The values were put back, but some records of the step could not be "
@@ -235,17 +257,17 @@ int RunRestoreCommand(const std::wstring& stepName) {
   switch (RestoreStep(stepName)) {
     case RestoreOutcome::kNothingToRestore:
       PrintInfo(Format(L"Nothing to restore: %ls has no recorded values.", title.c_str()));
-      return kNothingCode;
+      return kExitNothingToDo;
     case RestoreOutcome::kFailed:
       PrintError(
           Format(L"Some %ls settings could not be put back; their previous values stay "
                  L"recorded under HKLM\\%ls so that a later --restore or --uninstall "
                  L"can restore them.",
                  title.c_str(), kProductKey));
-      return kFailedCode;
+      return kExitFailed;
     case RestoreOutcome::kRestored:
       break;
   }
   PrintInfo(Format(L"Restored %ls: its previous values are back.", title.c_str()));
-  return kRestoredCode;
+  return kExitSuccess;
 }

@@ -2,6 +2,7 @@
 // questions, and the single-step commands --apply-prepare, --apply-memory, --apply-storage.
 #include "app/console_flows.h"
 #include "app/dispatch_targets.h"
+#include "app/exit_codes.h"
 #include "app/output.h"
 #include "app/thread_context.h"
 #include "tweaks/cpu_probe.h"
@@ -11,10 +12,6 @@
 #include "tweaks/small_steps.h"
 
 namespace {
-
-constexpr int kApplied = 0;
-constexpr int kStepFailed = 1;
-constexpr int kSkipped = 2;
 
 bool DecideCpuTune(const Options& options, std::uint32_t cpuClass) {
   if (options.forcePpm) return true;
@@ -46,7 +43,7 @@ void SetDwell(const Options& options) { CurrentThreadContext().dwellEnabled = !o
 int ConsoleCpuTune(const Options& options) {
   if (options.noPpm) {
     PrintInfo(Format(L"Skipping PPM tweaks (--no-ppm)."));
-    return kSkipped;
+    return kExitNothingToDo;
   }
   const gui::CpuProbeView probe = ProbeCpu();
   PrintCpuProbe(probe);
@@ -59,20 +56,20 @@ int ConsoleCpuTune(const Options& options) {
     PrintInfo(
         Format(L"PPM tweaks not applied. Re-run with --apply-ppm after locking the "
                L"multiplier in BIOS, or pass --ppm to force them."));
-    return kApplied;
+    return kExitCancelled;
   }
   SetDwell(options);
   PrintInfo(
       Format(L"Applying processor power-management tweaks (from Tessaline, for "
              L"static-frequency CPUs)."));
   PrintInfo(Format(L"--no-pause skips the per-setting dwells."));
-  return ApplyCpuTune() ? kApplied : kStepFailed;
+  return ApplyCpuTune() ? kExitSuccess : kExitFailed;
 }
 
 int ConsoleGpuConfig(const Options& options) {
   if (options.noGpu) {
     PrintInfo(Format(L"Skipping GPU tweaks (--no-gpu)."));
-    return kSkipped;
+    return kExitNothingToDo;
   }
   const gui::GpuProbeView probe = ProbeGpu();
   PrintGpuProbe(probe);
@@ -89,13 +86,13 @@ int ConsoleGpuConfig(const Options& options) {
     PrintInfo(
         Format(L"GPU tweaks not applied. Re-run with --apply-gpu, or pass --gpu to force "
                L"them."));
-    return kApplied;
+    return kExitCancelled;
   }
   SetDwell(options);
   PrintInfo(
       Format(L"Applying GPU driver optimization tweaks. Each change is explained before it "
              L"is written."));
-  return ApplyGpuConfig() ? kApplied : kStepFailed;
+  return ApplyGpuConfig() ? kExitSuccess : kExitFailed;
 }
 
 // The command exists to make a restore point: without one it has failed.

@@ -89,10 +89,10 @@ constexpr wchar_t kUsage[] =
     L"      --json                           With --status, --health, --report, --plan,\n"
     L"                                       --benchmark or --install: one JSON document on\n"
     L"                                       standard output, text on standard error.\n"
-    L"  Exit codes: 0 success; 1 failed, a refused command line or no administrator\n"
-    L"  rights (the message says which); 2 nothing to do: a step skipped, declined or\n"
-    L"  cancelled at its question, or nothing to restore (the default flow also returns\n"
-    L"  2 when its benchmark failed).\n"
+    L"  Exit codes: 0 success; 1 failed, or a refused command line (the message says\n"
+    L"  which); 2 nothing to do: a step skipped by its --no-* switch, nothing to\n"
+    L"  restore, no driver to install; 3 no administrator rights (the UAC prompt was\n"
+    L"  declined); 4 cancelled: declined at the command's question, or stopped.\n"
     L"\n";
 
 }  // namespace

@@ -33,6 +33,12 @@ class ViewServiceHandle final : public ServiceHandle {
   std::wstring name;
 };
 
+// What a service runs and when it starts, as one value.
+std::wstring ConfigText(const ServiceConfig& config) {
+  return config.binary_path + L", start " +
+         StartTypeText(static_cast<std::uint32_t>(config.start_type));
+}
+
 ViewServiceHandle& ViewHandle(ServiceHandle& service) {
   return static_cast<ViewServiceHandle&>(service);
 }
@@ -129,22 +135,29 @@ void RecordingPower::AddScheme(const support::Guid& scheme) {
 
 // Services.
 
+// The view only reads the machine's services, so it asks for no more than reading needs:
+// a plan runs without the rights the changes would take.
 support::Result<std::unique_ptr<ServiceManagerHandle>> RecordingServices::OpenManager(
-    std::uint32_t access) {
-  return machine_.OpenManager(access);
+    std::uint32_t) {
+  return machine_.OpenManager(manager_access::kConnect);
 }
 
 support::Result<std::unique_ptr<ServiceHandle>> RecordingServices::Open(
-    ServiceManagerHandle& manager, const std::wstring& name, std::uint32_t access) {
-  auto inner = machine_.Open(manager, name, access);
+    ServiceManagerHandle& manager, const std::wstring& name, std::uint32_t) {
+  auto inner =
+      machine_.Open(manager, name, service_access::kQueryConfig | service_access::kQueryStatus);
   if (!inner) return inner.error();
   return std::unique_ptr<ServiceHandle>(
       std::make_unique<ViewServiceHandle>(std::move(inner).value(), name));
 }
 
 support::Result<std::unique_ptr<ServiceHandle>> RecordingServices::Create(
-    ServiceManagerHandle&, const std::wstring& name, const ServiceConfig& config) {
-  view_.Record({L"Service " + name, L"(absent)", config.binary_path});
+    ServiceManagerHandle& manager, const std::wstring& name, const ServiceConfig& config) {
+  // As the manager: a name that is taken is not created again.
+  if (states_.count(name) != 0 || machine_.Open(manager, name, service_access::kQueryStatus)) {
+    return support::Fail(support::ErrorCode::kAlreadyExists, name, service_error::kExists);
+  }
+  view_.Record({L"Service " + name, L"(absent)", ConfigText(config)});
   states_[name] = ServiceRunState::kStopped;
   return std::unique_ptr<ServiceHandle>(std::make_unique<ViewServiceHandle>(nullptr, name));
 }
@@ -156,7 +169,8 @@ void RecordingServices::Log(ServiceHandle& service, const std::wstring& what,
 
 support::Status RecordingServices::ChangeConfig(ServiceHandle& service,
                                                 const ServiceConfig& config) {
-  Log(service, L" configuration", L"(as it is)", config.binary_path);
+  const auto current = QueryConfig(service);
+  Log(service, L" configuration", current ? ConfigText(*current) : L"(unread)", ConfigText(config));
   start_types_[ViewHandle(service).name] = static_cast<std::uint32_t>(config.start_type);
   return {};
 }
@@ -329,7 +343,7 @@ support::Result<std::uint32_t> RecordingProcesses::Wait(std::uint32_t id,
 
 // Files.
 
-support::Status RecordingFiles::Log(const std::wstring& path, const wchar_t* what) {
+support::Status RecordingFiles::Log(const std::wstring& path, const std::wstring& what) {
   view_.Record({L"File " + path, machine_.Exists(path) ? L"present" : L"(absent)", what});
   return {};
 }
@@ -356,10 +370,10 @@ support::Status RecordingFiles::Append(const std::wstring& path, std::string_vie
   return Log(path, L"appended to");
 }
 support::Status RecordingFiles::MoveReplace(const std::wstring& from, const std::wstring& to) {
-  return Log(to, from.c_str());
+  return Log(to, L"moved here from " + from);
 }
 support::Status RecordingFiles::Copy(const std::wstring& from, const std::wstring& to, bool) {
-  return Log(to, from.c_str());
+  return Log(to, L"copied from " + from);
 }
 support::Status RecordingFiles::Delete(const std::wstring& path) { return Log(path, L"(deleted)"); }
 support::Status RecordingFiles::RemoveEmptyDirectory(const std::wstring& path) {

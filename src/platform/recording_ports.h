@@ -154,7 +154,7 @@ class RecordingFiles final : public Files {
   support::Status DeleteTree(const std::wstring& folder) override;
 
  private:
-  support::Status Log(const std::wstring& path, const wchar_t* what);
+  support::Status Log(const std::wstring& path, const std::wstring& what);
   Files& machine_;
   RecordingView& view_;
   std::wstring log_file_;

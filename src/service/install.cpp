@@ -188,7 +188,7 @@ bool VerifyApplied(std::uint32_t interval) {
 
 }  // namespace
 
-bool InstallTimerService(std::uint32_t resolution, bool pinned) {
+std::uint32_t SetUpTimerService(std::uint32_t resolution, bool pinned) {
   const std::uint32_t interval = ChooseInterval(resolution, pinned);
   Announce(interval);
   // The copy and the service must agree on one path, whichever copy the user started.
@@ -200,21 +200,25 @@ bool InstallTimerService(std::uint32_t resolution, bool pinned) {
     const bool stopped = StopServiceByName(kServiceName);
     if (!StopServiceByName(kLegacyServiceName) || !stopped) {
       PrintError(Format(L"The previously installed service did not stop; nothing was changed."));
-      return false;
+      return 0;
     }
   }
   if (ServiceExists(kLegacyServiceName)) {
     PrintInfo(Format(L"Removing the previous Quantick service (now Veltrane)..."));
     (void)RemoveLegacyService();
   }
-  if (!CopyToInstallFolder(installed)) return false;
+  if (!CopyToInstallFolder(installed)) return 0;
   // The values come before the service, which reads them the moment it starts.
   WriteInstallValues(interval, pinned, installed);
   EnableGlobalTimerRequests();
   auto service = CreateOrUpdateService(installed);
-  if (!service) return false;
-  if (!StartAndWait(*service)) return false;
-  if (!VerifyApplied(interval)) return false;
+  if (!service) return 0;
+  return StartAndWait(*service) ? interval : 0;
+}
+
+bool InstallTimerService(std::uint32_t resolution, bool pinned) {
+  const std::uint32_t interval = SetUpTimerService(resolution, pinned);
+  if (interval == 0 || !VerifyApplied(interval)) return false;
   PrintInfo(TimerReachLine(MeasureTimerReach()));
   return true;
 }

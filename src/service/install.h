@@ -7,6 +7,9 @@
 // GlobalTimerResolutionRequests, creates or updates the service, starts it and checks
 // that the kernel reports the period. False at the first failure, with its message.
 bool InstallTimerService(std::uint32_t resolution, bool pinned);
+// Everything InstallTimerService changes, up to the started service, without the check:
+// the period the service was told to hold, or 0 at the first failure.
+std::uint32_t SetUpTimerService(std::uint32_t resolution, bool pinned);
 // --status: always 0.
 int PrintTimerStatus();
 // --start / --stop: 0 on success, 1 on failure (including "Service is not installed.").

@@ -45,6 +45,12 @@ veltrane --plan --ppm --no-pause
 expect_eq "--plan exits 0" 0 "$status"
 expect_match "the plan lists HAGS" "\[needs a restart\] hardware-accelerated GPU scheduling" \
   "$(cat "$E2E_WORK/out")"
+expect_match "the timer's period needs a measurement" \
+  "\[change\] period the service holds \| Timer period \| \(not installed\)  →  needs a measurement" \
+  "$(cat "$E2E_WORK/out")"
+expect_match "the timer's service would be created" "Service Veltrane \| \(absent\)  →  .*--service, start 2" \
+  "$(cat "$E2E_WORK/out")"
+expect_match "Afterburner's install is planned" "Afterburner \(afterburner\):" "$(cat "$E2E_WORK/out")"
 export_registry "$E2E_WORK/after.reg"
 expect_same_file "the registry is as it was" "$E2E_WORK/before.reg" "$E2E_WORK/after.reg"
 
@@ -70,12 +76,26 @@ wine sc delete SysMain >/dev/null 2>&1
 echo "JSON documents"
 wine reg add "$product" /v DesiredResolution /t REG_DWORD /d 5070 /f >/dev/null 2>&1
 wine reg add "$product" /v AppliedResolution /t REG_DWORD /d 5070 /f >/dev/null 2>&1
-for command in --status --health --report --plan; do
-  veltrane "$command" --json --no-pause
+for command in --status --health --report --plan "--plan timer --resolution 5070"; do
+  # shellcheck disable=SC2086  # "--plan timer ..." is several arguments
+  veltrane $command --json --no-pause
   cp "$E2E_WORK/out" "$E2E_WORK/doc.json"
   json_check "$command --json is one document" "$E2E_WORK/doc.json"
 done
 expect_match "the held period" '"units": 5070' "$(cat "$E2E_WORK/doc.json")"
+expect_match "the timer plan holds the period on the service" '"target": "5070"' \
+  "$(cat "$E2E_WORK/doc.json")"
+veltrane --benchmark --fidelity low --json --no-pause
+expect_eq "--benchmark --json exits 0" 0 "$status"
+cp "$E2E_WORK/out" "$E2E_WORK/doc.json"
+json_check "--benchmark --json is one document" "$E2E_WORK/doc.json"
+if python3 - "$E2E_WORK/doc.json" <<'PY'; then pass "the run's result"; else fail "the run's result" "$(head -c 600 "$E2E_WORK/doc.json")"; fi
+import json, sys
+run = json.load(open(sys.argv[1], encoding="utf-8"))["run"]
+assert run["fidelity"] == "Low" and run["selected"]["units"] > 0, run
+assert abs(run["selected"]["ms"] * 10000 - run["selected"]["units"]) < 0.5, run
+assert run["candidates"] and run["verification"] and run["samples"] > 0, run
+PY
 veltrane --uninstall --json --no-pause
 expect_eq "--json without a JSON form is refused" 1 "$status"
 wine reg delete "$product" /f >/dev/null 2>&1

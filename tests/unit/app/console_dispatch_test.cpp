@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/parse_options.h"
 #include "app/product.h"
 #include "app/thread_context.h"
@@ -141,14 +143,14 @@ TEST_F(ConsoleDispatchTest, CommandsNotInThisBuildSayItAndFail) {
     std::wstring out;
   };
   const Case kCases[] = {
-      {"ppm skipped counts as success",
+      {"ppm skipped has nothing to do",
        {L"--apply-ppm", L"--no-ppm"},
-       0,
+       2,
        L"",
        L"Skipping PPM tweaks (--no-ppm).\n"},
-      {"gpu skipped counts as success",
+      {"gpu skipped has nothing to do",
        {L"--apply-gpu", L"--no-gpu"},
-       0,
+       2,
        L"",
        L"Skipping GPU tweaks (--no-gpu).\n"},
       {"afterburner without it installed or a network",
@@ -166,6 +168,36 @@ TEST_F(ConsoleDispatchTest, CommandsNotInThisBuildSayItAndFail) {
     EXPECT_EQ(Run(c.args), c.code);
     EXPECT_EQ(Err(), c.err);
     EXPECT_EQ(Out(), c.out);
+  }
+}
+
+// Every command ends with the code of its outcome: done, failed, nothing to do, no
+// administrator rights, or declined at its question.
+TEST_F(ConsoleDispatchTest, ExitCodesFollowTheOutcome) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    bool elevated;
+    std::optional<std::wstring> answer;  // typed at the question; none: the console ends
+    int code;
+  };
+  const Case kCases[] = {
+      {"a read-only command", {L"--status"}, true, std::nullopt, 0},
+      {"a plan", {L"--plan", L"memory"}, true, std::nullopt, 0},
+      {"no service to stop", {L"--stop"}, true, std::nullopt, 1},
+      {"a step skipped by its switch", {L"--apply-gpu", L"--no-gpu"}, true, std::nullopt, 2},
+      {"nothing recorded to restore", {L"--restore", L"gpu"}, true, std::nullopt, 2},
+      {"no driver package for this PC", {L"--apply-driver"}, true, std::nullopt, 2},
+      {"the UAC prompt declined", {L"--uninstall"}, false, std::nullopt, 3},
+      {"no at the GPU question", {L"--apply-gpu"}, true, L"n", 4},
+      {"no at the boosting CPU's question", {L"--apply-ppm"}, true, L"n", 4},
+  };
+  machine_.shell.SetElevationAccepted(false);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    machine_.environment.SetElevated(c.elevated);
+    if (c.answer) machine_.console.AddInputLine(*c.answer);
+    EXPECT_EQ(Run(c.args), c.code) << support::ToUtf8(Err());
   }
 }
 

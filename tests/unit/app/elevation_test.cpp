@@ -106,9 +106,9 @@ TEST_F(ElevationTest, EnsureElevatedOutcomes) {
   const Case kCases[] = {
       {"already elevated", true, false, true, -1, false, 0, L"", L""},
       {"accepted: the elevated copy's exit code", false, false, true, 4, true, 1, kRequesting, L""},
-      {"declined", false, false, false, 1, false, 1, kRequesting,
+      {"declined", false, false, false, 3, false, 1, kRequesting,
        L"Elevation was declined or failed. Veltrane must run as administrator.\n"},
-      {"relaunched copy still not elevated", false, true, true, 1, false, 0, L"",
+      {"relaunched copy still not elevated", false, true, true, 3, false, 0, L"",
        L"Administrator privileges are required and elevation did not take effect.\n"},
   };
   for (const Case& c : kCases) {

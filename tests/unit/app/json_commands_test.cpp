@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/parse_options.h"
+#include "app/run_outcome.h"
 #include "app/step_choice.h"
 #include "support/json_reader.h"
 #include "support/utf.h"
@@ -100,6 +101,57 @@ TEST_F(JsonCommandsTest, AStatusDocumentNamesTheServiceAndThePeriods) {
     "steps": {"ppm": false, "gpu": false},
     "best": [],
     "exitCode": 0})"));
+}
+
+// --install --json: the run's fidelity, choice, candidates and verification, how long the
+// wakes took, and what was installed.
+TEST_F(JsonCommandsTest, AnInstallDocumentCarriesTheRunAndTheInstall) {
+  RunOutcome& outcome = CurrentRunOutcome();
+  outcome = RunOutcome{};
+  outcome.measured = true;
+  outcome.fidelity = Fidelity::Low;
+  outcome.result.selected = 5100;
+  outcome.result.score = 0.0123;
+  outcome.result.firstClean = 5030;
+  outcome.result.margin = 50;
+  gui::CandidateView clean;
+  clean.requested = 5100;
+  clean.hasData = clean.clean = true;
+  clean.score = 0.0123;
+  clean.loop = {100, 0.01, 0.012, 0.0003, 0.02, 0, 0.0123};
+  clean.idle = {50, 0.02, 0.021, 0.001, 0.03, 2, 0.022};
+  gui::CandidateView late = clean;
+  late.requested = 5000;
+  late.clean = false;
+  late.score = 0.5;
+  gui::CandidateView unmeasured;
+  unmeasured.requested = 4990;
+  outcome.candidates = {unmeasured, late, clean};
+  outcome.finalists = {clean};
+  outcome.samples = 1234;
+  outcome.seconds = 10.5;
+  RecordInstall(5100, true);
+  EXPECT_EQ(Read(StatusDocument(L"install", 0)), Read(R"({
+    "schema": 1, "version": "2.10.1", "command": "install",
+    "timer": {"service": "not installed", "desired": {"units": 5070, "ms": 0.507},
+              "held": null, "current": {"units": 156250, "ms": 15.625}},
+    "steps": {"ppm": false, "gpu": false},
+    "best": [],
+    "run": {"fidelity": "Low", "selected": {"units": 5100, "ms": 0.51}, "scoreMs": 0.0123,
+            "firstClean": {"units": 5030, "ms": 0.503}, "marginUnits": 50,
+            "aggregateUsed": false, "chosen": {"units": 5100, "ms": 0.51},
+            "samples": 1234, "seconds": 10.5,
+            "candidates": [{"units": 5000, "ms": 0.5, "scoreMs": 0.5, "clean": false},
+                           {"units": 5100, "ms": 0.51, "scoreMs": 0.0123, "clean": true}],
+            "verification": [{"units": 5100, "ms": 0.51, "scoreMs": 0.0123, "clean": true,
+              "loop": {"samples": 100, "medianMs": 0.01, "meanMs": 0.012, "stdevMs": 0.0003,
+                       "p99Ms": 0.02, "latePct": 0},
+              "idle": {"samples": 50, "medianMs": 0.02, "meanMs": 0.021, "stdevMs": 0.001,
+                       "p99Ms": 0.03, "latePct": 2}}],
+            "error": ""},
+    "install": {"attempted": true, "installed": true, "period": {"units": 5100, "ms": 0.51}},
+    "exitCode": 0})"));
+  outcome = RunOutcome{};
 }
 
 TEST_F(JsonCommandsTest, StandardOutputCarriesTheDocumentAloneAndTheTextGoesToStandardError) {

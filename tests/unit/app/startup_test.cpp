@@ -46,7 +46,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--status"},
        true,
        true,
-       3,
+       7,
        L"\"--status\" \"--elevated\"",
        L"",
        L"",
@@ -56,7 +56,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--install"},
        true,
        false,
-       1,
+       3,
        L"\"--install\" \"--elevated\"",
        L"Elevation was declined or failed. Veltrane must run as administrator.\n",
        L"",
@@ -65,7 +65,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--fidelity", L"low"},
        false,
        false,
-       1,
+       3,
        L"\"--fidelity\" \"low\" \"--elevated\"",
        L"",
        L"Veltrane must run as administrator. Approve the UAC prompt and try again.",
@@ -74,7 +74,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--status", L"--elevated"},
        true,
        true,
-       1,
+       3,
        L"",
        L"Administrator privileges are required and elevation did not take effect.\n",
        L"",
@@ -83,7 +83,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--elevated"},
        false,
        true,
-       1,
+       3,
        L"",
        L"",
        L"Veltrane must run as administrator, and elevation did not take effect.",
@@ -92,7 +92,7 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
        {L"--gui", L"--benchmark"},
        false,
        false,
-       1,
+       3,
        L"\"--gui\" \"--benchmark\" \"--elevated\"",
        L"",
        L"Veltrane must run as administrator. Approve the UAC prompt and try again.",
@@ -104,8 +104,8 @@ TEST_F(StartupTest, ElevationOutcomesPerRole) {
     platform::ScopedSystem guard(machine.system());
     machine.environment.SetElevated(false);
     machine.shell.SetElevationAccepted(c.accepted);
-    // The elevated copy: a --status that ends with 3.
-    machine.processes.RegisterFixed(machine.environment.ExecutablePath(), 3);
+    // The elevated copy: a --status that ends with 7.
+    machine.processes.RegisterFixed(machine.environment.ExecutablePath(), 7);
     Options options;
     ASSERT_TRUE(ParseOptions(c.args, options));
     EXPECT_EQ(RunProcess(options, true, c.args), c.code);
@@ -195,7 +195,8 @@ TEST_F(StartupTest, UsageScreen) {
             L"  Veltrane.exe --service               Internal: service entry point (SCM only).");
   EXPECT_EQ(lines[69],
             L"  Veltrane.exe --plan [STEP]           Show every change the steps (or STEP) would");
-  EXPECT_EQ(lines[82], L"  2 when its benchmark failed).");
+  EXPECT_EQ(lines[82],
+            L"  declined); 4 cancelled: declined at the command's question, or stopped.");
   EXPECT_EQ(lines[83], L"");
   EXPECT_EQ(lines[84], L"Log: D:\\PD\\Veltrane\\Veltrane.log");
   EXPECT_EQ(lines[85], L"");

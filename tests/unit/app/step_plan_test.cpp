@@ -298,10 +298,12 @@ TEST_F(StepPlanTest, TheConsoleListsEachRowAndTheCountsAndSaysNothingChanged) {
   EXPECT_TRUE(Has(L"  [already set] memory compression | memory compression | "));
   EXPECT_TRUE(Has(L"  0 change, 1 already set, 0 not supported here, 1 needs a restart."));
   EXPECT_TRUE(Has(L"Nothing was changed: this is what the steps would do."));
-  // A step the plan does not cover says so and fails.
+  // The timer's period, before any measurement.
   CurrentStepChoice().stepName = L"timer";
-  EXPECT_EQ(RunPlanCommand(Options{}), 1);
-  EXPECT_TRUE(Has(L"  not planned: this step installs programs, and --plan does not cover it yet"));
+  EXPECT_EQ(RunPlanCommand(Options{}), 0);
+  EXPECT_TRUE(
+      Has(L"  [change] period the service holds | Timer period | (not installed)  \u2192  "
+          L"needs a measurement"));
   CurrentStepChoice() = StepChoice{};
 }
 

@@ -87,6 +87,12 @@ TEST_F(StepRestoreTest, AValueThatCannotBePutBackFailsAndKeepsTheRecords) {
   EXPECT_EQ(RunRestoreCommand(L"storage"), 1);
   EXPECT_EQ(Product(L"StorageApplied"), 1u);
   EXPECT_EQ(SysMainStart(), 4u);
+  // Row by row: the power values came back, SysMain did not.
+  EXPECT_TRUE(Has(L"  back: Power setting "));
+  EXPECT_TRUE(
+      Has(L"  not back: Service SysMain start type is 4 (disabled); its recorded value "
+          L"2 (automatic) stays recorded"));
+  EXPECT_EQ(Err().find(L"not back: Power setting"), std::wstring::npos);
   // Once the fault is gone, the kept records bring it back.
   EXPECT_EQ(RunRestoreCommand(L"storage"), 0);
   EXPECT_EQ(SysMainStart(), 2u);

@@ -1,5 +1,6 @@
 // --apply-driver and --plan driver: the offer in the console; without a package to offer
-// nothing is downloaded and the command has nothing to do.
+// nothing is downloaded and the command has nothing to do; a package is installed only
+// after a yes and only when it checks.
 #include "app/driver_command.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "driver_fixture.h"
+#include "nvidia_answers.h"
 
 namespace {
 
@@ -29,6 +31,58 @@ TEST_F(DriverCommandTest, IntelGraphicsAloneHaveNothingToInstall) {
   EXPECT_EQ(plan.rows[0].setting, L"display driver");
   EXPECT_EQ(plan.rows[0].target, L"Intel graphics stay on the current driver.");
   EXPECT_EQ(plan.rows[0].status, PlanStatus::kNotSupported);
+}
+
+TEST_F(DriverCommandTest, TheOfferIsDownloadedAndInstalledAfterAYesAndOnlyWhenItChecks) {
+  constexpr std::uint64_t kSize = (32ull << 20) + 1;  // the smallest installer accepted
+  machine_.registry.Seed(
+      {platform::Hive::kLocalMachine, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+       L"CurrentBuildNumber"},
+      std::wstring(L"22631"));
+  SeedGeForce(0);
+  tools_.InstallSevenZip();
+  tools_.RegisterNvidiaSetup();
+  tools_.RegisterPnputil();
+  const std::string package = platform::sim_archive::Pack(
+      {{L"setup.exe", "MZ setup"}, {L"Display.Driver\\nv.inf", "x"}}, true, kSize);
+  platform::SimHttpResponse served = platform::SimHttpResponse::Ok(package);
+  served.content_length = kSize;
+  served.piece_size = 1 << 20;
+  machine_.network.Serve(std::wstring(kLookupPrefix) + kFullQuery,
+                         platform::SimHttpResponse::Ok(kAnswer));
+  machine_.network.Serve(kPackageUrl, served);
+  struct Case {
+    const char* name;
+    bool yes;
+    bool signedByNvidia;
+    int code;
+    std::size_t downloads;  // GET requests of the package so far
+    std::size_t setups;     // runs of NVIDIA's setup so far
+  };
+  const Case kCases[] = {
+      {"declined at the question", false, true, 4, 0, 0},
+      {"a package whose signature does not check", true, false, 1, 1, 0},
+      {"the signed package", true, true, 0, 2, 1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    machine_.console.ClearOutput();
+    machine_.console.SetAllStreams(Kind::kConsole);
+    if (c.signedByNvidia)
+      machine_.signature.Sign(package, L"NVIDIA Corporation", L"NVIDIA Corporation");
+    Options options;
+    options.assumeYes = c.yes;
+    EXPECT_EQ(RunDriverCommand(options), c.code) << support::ToUtf8(Err());
+    EXPECT_NE(Out().find(L"Offered: GeForce Game Ready Driver 566.36 (32 MB)"), std::wstring::npos)
+        << support::ToUtf8(Out());
+    std::size_t gets = 0;
+    for (const auto& request : machine_.network.log()) {
+      gets += request.method == L"GET" && request.url == kPackageUrl ? 1 : 0;
+    }
+    EXPECT_EQ(gets, c.downloads);
+    EXPECT_EQ(tools_.calls[L"setup"].size(), c.setups);
+  }
+  EXPECT_NE(Out().find(L"Driver installed. Restart the PC"), std::wstring::npos);
 }
 
 }  // namespace

@@ -7,21 +7,12 @@
 #include "driver/response_scan.h"
 #include "platform/sim/tool_standins.h"
 #include "unit/driver/driver_fixture.h"
+#include "unit/driver/nvidia_answers.h"
 
 namespace {
 
 using platform::SimHttpResponse;
 
-constexpr wchar_t kLookupPrefix[] =
-    L"https://gfwsl.geforce.com/nvidia_web_services/controller.gfeclientcontent.NG.php/"
-    L"com.nvidia.services.GFEClientContent_NG.getDispDrvrByDevid/";
-// {"dIDa":["2786_10DE_16F1_10DE"],"osC":"10.0","osB":"22631","is6":"1","lg":"1033",
-//  "iLp":"0","prvMd":"0","dch":"1","upCRD":"0","isCRD":"0"}, percent-encoded by hand.
-constexpr wchar_t kFullQuery[] =
-    L"%7B%22dIDa%22%3A%5B%222786_10DE_16F1_10DE%22%5D%2C%22osC%22%3A%2210.0%22%2C%22osB%22%3A"
-    L"%2222631%22%2C%22is6%22%3A%221%22%2C%22lg%22%3A%221033%22%2C%22iLp%22%3A%220%22%2C"
-    L"%22prvMd%22%3A%220%22%2C%22dch%22%3A%221%22%2C%22upCRD%22%3A%220%22%2C%22isCRD%22%3A"
-    L"%220%22%7D";
 // The full id on a PC with a battery.
 constexpr wchar_t kFullQueryOnBattery[] =
     L"%7B%22dIDa%22%3A%5B%222786_10DE_16F1_10DE%22%5D%2C%22osC%22%3A%2210.0%22%2C%22osB%22%3A"
@@ -40,12 +31,6 @@ constexpr wchar_t kShortQuery[] =
     L"%2222631%22%2C%22is6%22%3A%221%22%2C%22lg%22%3A%221033%22%2C%22iLp%22%3A%220%22%2C"
     L"%22prvMd%22%3A%220%22%2C%22dch%22%3A%221%22%2C%22upCRD%22%3A%220%22%2C%22isCRD%22%3A"
     L"%220%22%7D";
-constexpr wchar_t kPackageUrl[] = L"https://us.download.nvidia.com/Windows/566.36/566.36-win.exe";
-constexpr char kAnswer[] =
-    "{\"IDS\":[{\"downloadInfo\":{\"Success\":\"1\",\"DriverAttributes\":{\"Version\":\"566.36\","
-    "\"Name\":\"GeForce Game Ready Driver\",\"DownloadURL\":"
-    "\"https:\\/\\/us.download.nvidia.com\\/Windows\\/566.36\\/566.36-win.exe\"}}}]}";
-
 class DriverLookupTest : public DriverTest {
  protected:
   void SetUp() override {

@@ -2,11 +2,16 @@
 // again whatever the run gave.
 #include <gtest/gtest.h>
 
+#include "app/console_dispatch.h"
 #include "app/console_flows.h"
 #include "app/options.h"
+#include "app/parse_options.h"
+#include "app/run_outcome.h"
+#include "app/step_choice.h"
 #include "measure/fidelity.h"
 #include "measure_fixture.h"
 #include "service/service_control.h"
+#include "support/json_reader.h"
 
 namespace {
 
@@ -76,7 +81,7 @@ TEST_F(BenchmarkOnlyFlowTest, TheServicesStoppedForTheRunRunAgainAfterIt) {
     Options options = options_;
     options.noPrepare = true;
     if (c.tune_flow) {
-      EXPECT_EQ(ConsoleTuneFlow(options), 2);
+      EXPECT_EQ(ConsoleTuneFlow(options), 1);
     } else {
       EXPECT_EQ(BenchmarkOnlyFlow(options), c.run_fails ? 1 : 0);
     }
@@ -128,6 +133,29 @@ TEST_F(BenchmarkOnlyFlowTest, SummaryBlock) {
   EXPECT_TRUE(LogHas(L"  back-to-back Sleep(1): overshoot median +0.0"));
   EXPECT_TRUE(LogHas(L"  after 2-5 ms idle:     overshoot median +0.0"));
   EXPECT_TRUE(LogHas(L"  vs +"));
+}
+
+// --benchmark --json: standard output is the run's result alone.
+TEST_F(BenchmarkOnlyFlowTest, TheJsonDocumentIsTheRunsResult) {
+  const Arguments args = {L"--benchmark", L"--fidelity", L"low", L"--json"};
+  Options options;
+  ASSERT_TRUE(ParseOptions(args, options));
+  EXPECT_EQ(RunConsoleCommand(options, args), 0);
+  CurrentStepChoice() = StepChoice{};
+  const auto document = support::ParseJson(support::ToUtf8(Out()));
+  ASSERT_TRUE(document) << support::ToUtf8(Out());
+  EXPECT_EQ(document->StringAt("command"), "benchmark");
+  EXPECT_EQ(document->Find("install"), nullptr);
+  const support::JsonValue& run = *document->Find("run");
+  EXPECT_EQ(run.StringAt("fidelity"), "Low");
+  EXPECT_EQ(run.Find("selected")->Find("units")->text, "5100");
+  EXPECT_EQ(run.Find("selected")->Find("ms")->text, "0.51");
+  EXPECT_EQ(run.Find("firstClean")->Find("units")->text, "5030");
+  EXPECT_GT(run.Find("candidates")->items.size(), 50u);
+  EXPECT_FALSE(run.Find("verification")->items.empty());
+  EXPECT_NE(run.Find("samples")->text, "0");
+  EXPECT_NE(run.Find("seconds")->text, "0");
+  CurrentRunOutcome() = RunOutcome{};
 }
 
 class AskFidelityTest : public MeasureTest {};

@@ -107,7 +107,7 @@ TEST_F(ConsoleTuneFlowTest, AFailedBenchmarkInstallsNothing) {
   for (int i = 0; i < 8; ++i) {
     machine_.timer.FailNext(platform::TimerOp::kQuery, support::ErrorCode::kUnsupported);
   }
-  EXPECT_EQ(ConsoleTuneFlow(Quiet()), 2);
+  EXPECT_EQ(ConsoleTuneFlow(Quiet()), 1);
   EXPECT_NE(Err().find(L"othing was installed."), std::wstring::npos) << Err();
   EXPECT_TRUE(Has(L"To pin a value anyway: Veltrane.exe --install --resolution <100-ns units>\n"));
   EXPECT_FALSE(machine_.services.Exists(kServiceName));
