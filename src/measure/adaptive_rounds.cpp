@@ -67,6 +67,21 @@ std::optional<std::size_t> LeastWoken(std::span<const Candidate> candidates, std
   return pick;
 }
 
+std::uint64_t LateWakes(const Candidate& c) {
+  return c.loopStats.lateCount + c.idleStats.lateCount;
+}
+
+// Clean by the sweep's rule and not one wake late: the claim that more wakes may prove.
+bool LooksClean(const Candidate& c) { return c.HasData() && c.clean && LateWakes(c) == 0; }
+
+// Every member of k's window with data looks clean.
+bool WindowClean(std::span<const Candidate> candidates, std::size_t k) {
+  for (std::size_t i = WindowFrom(k); i <= WindowTo(k, candidates.size()); ++i) {
+    if (candidates[i].HasData() && !LooksClean(candidates[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t WakesOf(const Candidate& c) {
@@ -77,38 +92,73 @@ double ScoreSpread(const Candidate& c) {
   if (!c.HasData()) return 0;
   const double loop = PatternSpread(c.loopStats), idle = PatternSpread(c.idleStats);
   const double measured = 0.5 * std::sqrt(loop * loop + idle * idle);
-  if (c.loopStats.lateCount + c.idleStats.lateCount > 0) return measured;
-  // No miss seen yet: the misses that n wakes may have missed (a rate up to 3 / n) would
-  // add about a tick times the root of that rate to the deviation.
-  const double unseen = c.requested / 10000.0 * std::sqrt(3.0 / WakesOf(c));
-  return std::max(measured, 0.5 * unseen);
+  // A miss rate m adds about a tick times sqrt(m) to the deviation, so its own error of
+  // sqrt(m / n) reaches the score as half a tick over sqrt(n) whatever m is. With no miss
+  // seen the rate may still be up to 3 / n (the 95 % bound).
+  const double tick = c.requested / 10000.0;
+  const double rate = LateWakes(c) > 0 ? 1 : 3;
+  return std::max(measured, 0.5 * tick * std::sqrt(rate / WakesOf(c)));
+}
+
+bool ClaimProven(const Candidate& c, const AdaptiveRounds& rules) {
+  return LooksClean(c) && WakesOf(c) >= rules.boundaryWakes;
+}
+
+std::size_t SafestBest(std::span<const Candidate> candidates, std::span<const double> smoothed,
+                       std::size_t best) {
+  if (WindowClean(candidates, best)) return best;
+  for (std::size_t k : Leaders(candidates, smoothed, best)) {
+    if (WindowClean(candidates, k)) return k;
+  }
+  return best;
+}
+
+std::size_t ProvenTarget(std::span<const Candidate> candidates, std::size_t target,
+                         std::uint32_t margin, const AdaptiveRounds& rules) {
+  if (ClaimProven(candidates[target], rules)) return target;
+  const std::uint64_t reach = std::uint64_t{candidates[target].requested} + margin;
+  for (std::size_t k = target + 1; k < candidates.size() && candidates[k].requested <= reach; ++k) {
+    if (ClaimProven(candidates[k], rules)) return k;
+  }
+  return target;
 }
 
 RoundPlan PlanRound(std::span<const Candidate> candidates, const SweepConfig& config) {
   RoundPlan plan;
   const std::vector<double> smoothed = SmoothScores(candidates);
-  const std::optional<std::size_t> best = FindBestMeasured(smoothed);
-  if (!best) return plan;
+  const std::optional<std::size_t> measured_best = FindBestMeasured(smoothed);
+  if (!measured_best) return plan;
   // The landmarks the merge will find on what is measured so far.
+  const std::size_t best = SafestBest(candidates, smoothed, *measured_best);
   const std::optional<std::size_t> first_clean = FindFirstClean(candidates);
   const std::optional<std::size_t> last_miss =
       first_clean ? FindLastMiss(candidates, *first_clean) : std::nullopt;
   const std::uint32_t width = TransitionWidth(candidates, first_clean, last_miss);
   const std::uint32_t margin = ChooseMargin(config.margin, config.marginSet, width).margin;
-  const std::size_t target = FindTarget(candidates, *best, margin);
+  const std::size_t target = FindTarget(candidates, best, margin);
 
-  const std::size_t claims_to = std::min(target + 2, candidates.size() - 1);
-  for (std::size_t k = 0; k <= claims_to; ++k) {
-    const Candidate& c = candidates[k];
-    if (c.HasData() && c.clean && WakesOf(c) < config.adaptive.boundaryWakes) {
+  // The claims the choice rests on: where misses stop, the window that made the best, and
+  // the first two periods at the target that may be installed.
+  const std::size_t n = candidates.size();
+  const auto claim = [&](std::size_t k) {
+    if (k < n && LooksClean(candidates[k]) && !ClaimProven(candidates[k], config.adaptive) &&
+        !Contains(plan.boundary, k)) {
       plan.boundary.push_back(k);
     }
+  };
+  if (first_clean) {
+    for (std::size_t k = *first_clean; k <= *first_clean + 2; ++k) claim(k);
   }
-  // The claims that look best are checked first: a period that was woken too seldom to
-  // show its misses looks better than it is, and would be chosen on that.
-  std::stable_sort(plan.boundary.begin(), plan.boundary.end(),
-                   [&](std::size_t a, std::size_t b) { return smoothed[a] < smoothed[b]; });
-  plan.leaders = Leaders(candidates, smoothed, *best);
+  for (std::size_t k = WindowFrom(best); k <= WindowTo(best, n); ++k) claim(k);
+  std::size_t installable = 0;
+  for (std::size_t k = target; k < n && installable < 2; ++k) {
+    if (!LooksClean(candidates[k])) continue;
+    claim(k);
+    ++installable;
+  }
+  // A miss found low moves the boundary and the best up: the shortest claims go first.
+  std::sort(plan.boundary.begin(), plan.boundary.end());
+  plan.leaders = Leaders(candidates, smoothed, *measured_best);
   const bool contest = plan.leaders.size() > 1;
 
   const std::size_t per_round = config.adaptive.visitsPerRound;
@@ -131,7 +181,7 @@ RoundPlan PlanRound(std::span<const Candidate> candidates, const SweepConfig& co
     if (!Contains(plan.visits, k)) plan.visits.push_back(k);
   }
 
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
+  for (std::size_t k = 0; k < n; ++k) {
     if (!candidates[k].HasData() || Contains(plan.boundary, k)) continue;
     const bool near_leader = std::any_of(plan.leaders.begin(), plan.leaders.end(),
                                          [&](std::size_t l) { return k + 2 >= l && k <= l + 2; });

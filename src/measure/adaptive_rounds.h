@@ -14,12 +14,28 @@
 std::uint32_t WakesOf(const Candidate& candidate);
 
 // How far a candidate's score may lie from its measured value (one standard error of
-// mean + stdev, patterns averaged); 0 for a candidate without data.
+// mean + stdev, patterns averaged, or what the uncertain miss rate adds when that is
+// more); 0 for a candidate without data.
 double ScoreSpread(const Candidate& candidate);
 
+// Clean, no wake late at all, and on at least `boundaryWakes` wakes.
+bool ClaimProven(const Candidate& candidate, const AdaptiveRounds& rules);
+
+// The best smoothed period, or when its window saw a late wake, the best of the leaders
+// whose windows saw none: while two scores cannot be told apart, the one that never
+// misses a tick is the safer choice.
+std::size_t SafestBest(std::span<const Candidate> candidates, std::span<const double> smoothed,
+                       std::size_t best);
+
+// The target, or when its claim is not proven the first proven period at most `margin`
+// above it: a period just past the boundary may miss too seldom to have shown it.
+std::size_t ProvenTarget(std::span<const Candidate> candidates, std::size_t target,
+                         std::uint32_t margin, const AdaptiveRounds& rules);
+
 struct RoundPlan {
-  // Periods that claim never to miss a tick on fewer wakes than the claim needs, at or
-  // below the target's next two: the best smoothed score first.
+  // Claims of never missing a tick not yet proven where the choice rests on them: the
+  // first clean period and the two after it, the best's window, the target and the one
+  // after it; the shortest period first.
   std::vector<std::size_t> boundary;
   // Candidates whose smoothed score interval overlaps the best's, best first. A single
   // leader has nothing left to be decided against.

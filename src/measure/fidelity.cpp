@@ -51,7 +51,7 @@ SweepConfig SweepConfigFor(Fidelity fidelity) {
     config.adaptive.roundLoop = 30;
     config.adaptive.roundIdle = 15;
     config.adaptive.visitsPerRound = 4;
-    config.adaptive.boundaryWakes = 300;
+    config.adaptive.boundaryWakes = 600;
     return config;
   }
   const std::uint32_t divisor = fidelity == Fidelity::Low ? 64 : fidelity == Fidelity::High ? 1 : 8;

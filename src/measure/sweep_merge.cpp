@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "app/output.h"
+#include "measure/adaptive_rounds.h"
 #include "measure/report.h"
 #include "measure/run_csv.h"
 #include "measure/sweep_rules.h"
@@ -16,9 +17,18 @@ bool SweepRun::Merge() {
   // Step 1: the curve over all passes and the rules' landmarks on it.
   smoothed_ = SmoothScores(candidates_);
   best_ = FindBestMeasured(smoothed_);
+  const std::optional<std::size_t> lowest = best_;
+  if (Adaptive() && best_) best_ = SafestBest(candidates_, smoothed_, *best_);
   first_clean_ = FindFirstClean(candidates_);
   if (first_clean_) last_miss_ = FindLastMiss(candidates_, *first_clean_);
   PrintSweepResults();
+  if (best_ != lowest) {
+    PrintInfo(
+        Format(L"NOTE: %.4f ms scored lower, but late wakes were seen around it; %.4f ms "
+               L"scores within the measurement's reach of it and none were, so it counts "
+               L"as the best.",
+               Ms(candidates_[*lowest].requested), Ms(candidates_[*best_].requested)));
+  }
   // Step 2: nothing measurable still leaves its evidence on disk.
   if (!best_) {
     SaveRun();
@@ -78,6 +88,8 @@ void SweepRun::ChooseTarget() {
   margin_ = margin.margin;
 
   target_ = FindTarget(candidates_, b, margin_);
+  const std::size_t margin_target = *target_;
+  if (Adaptive()) target_ = ProvenTarget(candidates_, *target_, margin_, config_.adaptive);
 
   PrintInfo(
       Format(L"\nBest measured: %.4f ms (smoothed score %.4f ms).", Ms(best_period), smoothed_[b]));
@@ -101,7 +113,13 @@ void SweepRun::ChooseTarget() {
                candidates_.back().requested + 1000));
   }
   PrintInfo(Format(L"Safety margin: +%.4f ms%ls -> target %.4f ms", Ms(margin_), margin.suffix,
-                   Ms(candidates_[*target_].requested)));
+                   Ms(candidates_[margin_target].requested)));
+  if (*target_ != margin_target) {
+    PrintInfo(
+        Format(L"The target's claim of never missing a tick is not proven: the target "
+               L"moves on to %.4f ms, the first period where it is.",
+               Ms(candidates_[*target_].requested)));
+  }
   if (margin.capped) {
     PrintInfo(
         L"WARNING: the transition band is unusually wide (noisy system?); the automatic "

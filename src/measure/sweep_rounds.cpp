@@ -17,17 +17,37 @@ double Ms(std::uint32_t units) { return units / 10000.0; }
 bool SweepRun::Rounds() {
   if (!Adaptive()) return true;
   const AdaptiveRounds& rules = config_.adaptive;
-  // A candidate the first pass could not measure gives back its share, but for the
-  // settling a fixed plan would also have paid there: its passes measure nothing either.
-  double budget_ms = estimate_.sweepSeconds * 1000;
-  for (const Candidate& c : candidates_) {
-    if (!c.HasData()) budget_ms -= rules.budgetPerCandidateMs - VisitMs(0, 0);
-  }
+  // The finest period another process was seen holding inside the grid: at every period
+  // above it a fixed plan's visits may find the clock taken and sleep only their settling.
+  std::uint32_t held = 0;
+  const auto see_held = [&](std::uint32_t period) {
+    if (period != 0 && period < candidates_.back().requested) {
+      held = held == 0 ? period : std::min(held, period);
+    }
+  };
+  // The budget of the fixed plan it stands in for, but for its settling, gives nothing to
+  // a candidate the first pass could not measure, nor to one another process may mask: how
+  // long it holds the clock is not known, and a fixed plan might have slept no more there.
+  const auto budget = [&] {
+    double ms = estimate_.sweepSeconds * 1000;
+    for (const Candidate& c : candidates_) {
+      see_held(c.interferer);
+      if (!c.HasData() || (held != 0 && c.requested > held)) {
+        ms -= rules.budgetPerCandidateMs - VisitMs(0, 0);
+      }
+    }
+    return ms;
+  };
+  double budget_ms = budget();
   const double visit_ms = VisitMs(rules.roundLoop, rules.roundIdle);
   double spent_ms = static_cast<double>(candidates_.size()) * VisitMs(counts_.loop, counts_.idle);
   const std::uint32_t pass = PassCount();
   std::size_t visited = 0;
   for (;;) {
+    // With no request of this process the kernel reports what others hold.
+    platform::TimerRange now;
+    if (QueryTimerRange(now)) see_held(now.current);
+    budget_ms = budget();
     RoundPlan plan = PlanRound(candidates_, config_);
     // A visit starts only when the budget still holds all of it.
     const double left_ms = budget_ms - spent_ms;

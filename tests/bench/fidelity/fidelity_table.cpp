@@ -5,22 +5,21 @@
 //
 //   veltrane_fidelity_table [seeds per kind, default 40] [kind name]
 //
-// A period's true score is its score over 3000 back-to-back and 1500 idle-gap wakes on a
-// machine of the same kind; the ideal selection applies the engine's own rules to those
-// true scores: the best smoothed period, the margin from the true band, and the lowest
-// true score at or above the target.
+// A period's true score and miss rate are the wake model's own, worked out rather than
+// sampled; the ideal selection applies the engine's rules to them.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/feed.h"
 #include "measure/benchmark.h"
 #include "measure/fidelity.h"
-#include "measure/sampler.h"
 #include "measure/sweep_rules.h"
 #include "platform/sim/sim_machine.h"
 
@@ -28,8 +27,9 @@ namespace {
 
 using platform::WakeModel;
 
-constexpr std::uint32_t kTruthLoop = 3000;
-constexpr std::uint32_t kTruthIdle = 1500;
+constexpr std::uint32_t kCountsPerMs = 10000;
+// The default grid of a sim machine, whose finest period is 0.5 ms.
+constexpr std::uint32_t kGridFrom = 5000, kGridTo = 6000, kGridStep = 10;
 constexpr double kWithin = 1.05;
 
 struct Kind {
@@ -93,28 +93,53 @@ struct Truth {
   std::uint32_t ideal = 0;
 };
 
+// The model's own score at `period`, worked out rather than sampled. Both patterns time a
+// Sleep(1) that starts a latency L0 after a tick: it wakes k = ceil((L0 + 1 ms) / period)
+// ticks on, one more at the miss rate, and a latency L1 after that; L0 and L1 are uniform
+// whole counts. The score is that overshoot's mean plus its deviation.
+double TrueScore(const WakeModel& model, std::uint32_t period) {
+  const double latencies = model.latency_max - model.latency_min + 1;
+  double ticks_mean = 0, ticks_square = 0;  // of k period - L0, counts
+  for (std::uint32_t l0 = model.latency_min; l0 <= model.latency_max; ++l0) {
+    const double y = static_cast<double>((l0 + kCountsPerMs + period - 1) / period * period) - l0;
+    ticks_mean += y / latencies;
+    ticks_square += y * y / latencies;
+  }
+  const double rate = model.MissRate(period);
+  const double mean = ticks_mean + (model.latency_min + model.latency_max) / 2.0 + rate * period;
+  const double variance = ticks_square - ticks_mean * ticks_mean +
+                          (latencies * latencies - 1) / 12 +
+                          static_cast<double>(period) * period * rate * (1 - rate);
+  return (mean + std::sqrt(variance)) / kCountsPerMs - 1;
+}
+
+// The ideal selection applies the engine's rules to the true scores and the true miss
+// rates: the best smoothed period, the margin from the band where misses really stop,
+// and the lowest true score at or above the target.
 Truth MeasureTruth(const Kind& kind, std::uint64_t seed) {
-  platform::SimMachine machine;
-  platform::ScopedSystem guard(machine.system());
-  Prepare(machine, kind, seed, seed + 1'000'003, false);
+  const WakeModel model = kind.model(seed);
   std::vector<Candidate> candidates;
-  for (std::uint32_t period = 5000; period <= 6000; period += 10) {
+  for (std::uint32_t period = kGridFrom; period <= kGridTo; period += kGridStep) {
     Candidate c = NewCandidate(period);
-    (void)MeasureCandidate(c, kTruthLoop, kTruthIdle);
-    Rescore(c, 0.5, kTruthLoop);
+    c.loopSamples = c.idleSamples = {0, 0};  // stands for data, never read
+    c.score = TrueScore(model, period);
     candidates.push_back(c);
+  }
+  const auto misses = [&](std::size_t k) { return model.MissRate(candidates[k].requested) > 0; };
+  std::optional<std::size_t> first, last;
+  for (std::size_t k = 0; k + 2 < candidates.size() && !first; ++k) {
+    if (!misses(k) && !misses(k + 1) && !misses(k + 2)) first = k;
+  }
+  for (std::size_t k = first.value_or(0); k-- > 0 && !last;) {
+    if (misses(k)) last = k;
   }
   Truth truth;
   for (const Candidate& c : candidates) truth.score[c.requested] = c.score;
-  const std::vector<double> smoothed = SmoothScores(candidates);
-  const std::size_t best = *FindBestMeasured(smoothed);
-  const auto first = FindFirstClean(candidates);
-  const auto last = first ? FindLastMiss(candidates, *first) : std::nullopt;
+  const std::size_t best = *FindBestMeasured(SmoothScores(candidates));
   const std::uint32_t margin =
       ChooseMargin(0, false, TransitionWidth(candidates, first, last)).margin;
-  const std::size_t target = FindTarget(candidates, best, margin);
   truth.idealScore = 1e9;
-  for (std::size_t k = target; k < candidates.size(); ++k) {
+  for (std::size_t k = FindTarget(candidates, best, margin); k < candidates.size(); ++k) {
     if (candidates[k].score < truth.idealScore) {
       truth.idealScore = candidates[k].score;
       truth.ideal = candidates[k].requested;

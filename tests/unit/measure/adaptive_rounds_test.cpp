@@ -7,13 +7,16 @@
 // coarsest measured period stands in). A period with no miss seen on n wakes has a spread
 // of at least half a tick times sqrt(3 / n): 0.103 ms after the first pass, 0.025 ms at
 // 300 wakes, so after the first pass every clean period still overlaps the best.
+#include "measure/adaptive_rounds.h"
+
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-#include "measure/adaptive_rounds.h"
 #include "measure/fidelity.h"
 #include "measure/sample_stats.h"
+#include "measure/sweep_rules.h"
 
 namespace {
 
@@ -78,23 +81,23 @@ TEST(PlanRoundTest, Decisions) {
   std::vector<std::pair<std::size_t, Shape>> contest = all_settled;
   contest[4] = {8, half};
   const Case kCases[] = {
-      {"after the first pass: two best-looking claims, then each leader's least-woken",
+      {"after the first pass: the first clean three, the best's window and the target",
        {},
+       {4, 5, 6, 7, 8, 11},
        {6, 7, 8, 9, 10, 11, 5, 4},
-       {6, 7, 8, 9, 10, 11, 5, 4},
-       {6, 7, 4, 5},
+       {4, 5, 6, 7},
        {0, 1}},
       {"claims with 300 wakes ask no more, and 4 leaves the lead",
        {{4, tight}, {5, tight}},
-       {6, 7, 8, 9, 10, 11},
+       {6, 7, 8, 11},
        {6, 7, 8, 9, 10, 11, 5},
        {6, 7, 8, 9},
        {0, 1, 2}},
-      {"misses found at the lowest claim end its claim and move the best",
+      {"misses found at the lowest claim move the boundary and the best up one",
        {{4, missing}},
+       {5, 6, 7, 8, 9, 11},
        {7, 8, 9, 10, 11, 6, 5},
-       {7, 8, 9, 10, 11, 6, 5},
-       {7, 8, 5, 6},
+       {5, 6, 7, 8},
        {0, 1, 2}},
       {"one open claim, then the leaders' least-woken",
        contest,
@@ -116,6 +119,52 @@ TEST(PlanRoundTest, Decisions) {
     EXPECT_EQ(plan.leaders, c.leaders);
     EXPECT_EQ(plan.visits, c.visits);
     EXPECT_EQ(plan.out, c.out);
+  }
+}
+
+// A faint tail: 0-5 missed one tick in 300 wakes, each at 0.010 + 0.001 k ms, so they
+// score lowest (about 0.03 ms) and still pass the sweep's clean rule (0.5 % late); 6-11 miss
+// none in 300 wakes at `clean` + 0.001 (k - 6) ms. The best smoothed period is 0.
+std::vector<Candidate> FaintTail(double clean) {
+  std::vector<Candidate> grid;
+  for (std::size_t k = 0; k < 12; ++k) {
+    Candidate c = NewCandidate(5000 + 10 * static_cast<std::uint32_t>(k));
+    c.actual = c.requested;
+    const double late =
+        k < 6 ? 0.010 + 0.001 * static_cast<double>(k) : clean + 0.001 * static_cast<double>(k - 6);
+    c.loopSamples = Wakes(200, late, 0.0005, k < 6 ? 1 : 0);
+    c.idleSamples = Wakes(100, late, 0.0005);
+    Rescore(c, 0.5, kFirstPass);
+    grid.push_back(c);
+  }
+  return grid;
+}
+
+TEST(BoundaryDecisionTest, FaintTail) {
+  const AdaptiveRounds rules = Rules().adaptive;
+  struct Case {
+    const char* name;
+    double clean;  // ms late of the clean band
+    std::size_t safestBest;
+    std::size_t target;
+    std::uint32_t margin;
+    std::size_t provenTarget;
+  };
+  const Case kCases[] = {
+      // 8's window 6-10 scores 0.037 ms, within reach of 0's 0.011 + 2 x 0.0064.
+      {"a clean band within reach wins the best over the faint tail", 0.035, 8, 4, 50, 6},
+      {"an unproven target steps no further than the margin", 0.035, 8, 4, 10, 4},
+      {"a proven target stays", 0.035, 8, 7, 50, 7},
+      // 0.2 ms: the clean band's interval ends far above the tail's.
+      {"a clean band clearly worse leaves the best in the tail", 0.2, 0, 3, 50, 6},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Candidate> grid = FaintTail(c.clean);
+    const std::vector<double> smoothed = SmoothScores(grid);
+    EXPECT_EQ(FindBestMeasured(smoothed), std::optional<std::size_t>{0});
+    EXPECT_EQ(SafestBest(grid, smoothed, 0), c.safestBest);
+    EXPECT_EQ(ProvenTarget(grid, c.target, c.margin, rules), c.provenTarget);
   }
 }
 

@@ -1,7 +1,7 @@
 // Whole adaptive runs on random wake models: whatever the machine, the run sleeps no
-// longer than its estimate (Medium's), leaves no timer request behind, keeps the progress
-// bar moving forward, and writes a run CSV whose rows the aggregate folds with their own
-// sample counts as weights.
+// longer than its estimate nor than Medium on the same machine, leaves no timer request behind,
+// keeps the progress bar moving forward, and writes a run CSV whose rows the aggregate folds with
+// their own sample counts as weights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,19 @@ WakeModel RandomModel(std::mt19937& random) {
   return m;
 }
 
+// Virtual seconds a whole run of `fidelity` sleeps on a fresh machine of `model`.
+double SleptBy(Fidelity fidelity, const WakeModel& model, std::uint64_t seed, bool held) {
+  platform::SimMachine machine;
+  platform::ScopedSystem guard(machine.system());
+  machine.timer.SetWakeModel(model);
+  machine.timer.Seed(seed);
+  if (held) machine.timer.HoldElsewhere(5600, 3000, 5000);
+  const std::int64_t start = machine.clock.PerformanceCounter();
+  (void)RunSweep(SweepConfigFor(fidelity));
+  return static_cast<double>(machine.clock.PerformanceCounter() - start) /
+         platform::SimClock::kFrequency;
+}
+
 TEST(AdaptiveSweepPropertyTest, EndsWithinItsBudgetAndLeavesAFoldedRun) {
   const double estimate = FidelityPlanFor(Fidelity::Adaptive).estimatedSeconds;
   std::mt19937 random(20261213);
@@ -46,9 +59,11 @@ TEST(AdaptiveSweepPropertyTest, EndsWithinItsBudgetAndLeavesAFoldedRun) {
     platform::ScopedSystem guard(machine.system());
     MeasureFeed feed;
     BindThreadFeed(&feed);
-    machine.timer.SetWakeModel(RandomModel(random));
+    const WakeModel model = RandomModel(random);
+    const bool held = run % 3 == 2;
+    machine.timer.SetWakeModel(model);
     machine.timer.Seed(static_cast<std::uint64_t>(run) + 1);
-    if (run % 3 == 2) machine.timer.HoldElsewhere(5600, 2000, 3000);
+    if (held) machine.timer.HoldElsewhere(5600, 3000, 5000);
 
     const std::int64_t start = machine.clock.PerformanceCounter();
     const BenchmarkResult r = RunSweep(SweepConfigFor(Fidelity::Adaptive));
@@ -59,6 +74,9 @@ TEST(AdaptiveSweepPropertyTest, EndsWithinItsBudgetAndLeavesAFoldedRun) {
     EXPECT_TRUE(r.error.empty()) << support::ToUtf8(r.error);
     EXPECT_NE(r.selected, 0u);
     EXPECT_LE(slept, estimate);
+    // Masked visits make a fixed plan cheaper: never more than Medium on the same machine.
+    if (held)
+      EXPECT_LE(slept, SleptBy(Fidelity::Medium, model, static_cast<std::uint64_t>(run) + 1, true));
     EXPECT_FALSE(machine.timer.OwnRequest().has_value()) << "a request was left behind";
     EXPECT_EQ(machine.timer.ReleasesWithoutRequest(), 0u);
     for (std::size_t i = 1; i < feed.progress.size(); ++i) {

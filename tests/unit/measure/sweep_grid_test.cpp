@@ -141,7 +141,7 @@ TEST(SweepConfigForTest, OnlyAdaptiveHasRoundsAndItsBudgetIsMediumsSweep) {
   EXPECT_EQ(rounds.roundLoop, 30u);
   EXPECT_EQ(rounds.roundIdle, 15u);
   EXPECT_EQ(rounds.visitsPerRound, 4u);
-  EXPECT_EQ(rounds.boundaryWakes, 300u);
+  EXPECT_EQ(rounds.boundaryWakes, 600u);
 }
 
 TEST(EstimateForTest, SweepShareOfTheProgressBar) {

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# The window's Adaptive choice: on the selection screen a tune of only the measurement,
+# measured at Adaptive, runs to a result. The choice is saved, the run's log shows the first
+# pass and the rounds, tune-history names the winner and the finished screen marks it. Under
+# Wine only the 1 ms period can be measured, so the run is short. Runs on an Xvfb display and
+# a Wine prefix of its own.
+: "${E2E_WORK:=$(mktemp -d)}"
+export WINEPREFIX="$E2E_WORK/prefix"
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+# shellcheck source=scripts/common.sh
+source "$E2E_DIR/../../scripts/common.sh"
+
+title='Veltrane  [|]  Orvandel'
+history="$WINEPREFIX/drive_c/ProgramData/Veltrane/tune-history.csv"
+
+for tool in Xvfb xdotool import tesseract; do
+  if ! command -v "$tool" >/dev/null; then
+    fail "$tool is installed (scripts/setup.sh)"
+    e2e_done
+  fi
+done
+
+start_xvfb 141 160 1920x1080x24
+trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null' EXIT
+make_wine_prefix "$WINEPREFIX" || {
+  fail "the Wine prefix is made"
+  e2e_done
+}
+
+main_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }
+monitor_value() {
+  wine reg query 'HKCU\Software\Veltrane\Monitor' /v "$1" 2>/dev/null | tr -d '\r' |
+    awk -v name="$1" '$1 == name { printf "%d", $3 }'
+}
+click() {
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+  sleep 0.4
+}
+# shot FILE: the window now, enlarged and inverted for the recogniser as FILE-big.png.
+shot() {
+  import -window "$window" "$1.png"
+  convert "$1.png" -resize 200% -colorspace Gray -negate "$1-big.png"
+}
+# find_word WORD: "X Y" of the word's middle in the window, or nothing.
+find_word() {
+  shot "$E2E_WORK/find"
+  tesseract "$E2E_WORK/find-big.png" - tsv 2>/dev/null |
+    awk -F'\t' -v word="$1" '$12 == word { printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; exit }'
+}
+# wait_for_words TEXT: up to 20 s until the window shows TEXT.
+wait_for_words() {
+  for _ in $(seq 10); do
+    shot "$E2E_WORK/read"
+    tesseract "$E2E_WORK/read-big.png" - 2>/dev/null | grep -q "$1" && sleep 1 && return 0
+    sleep 1
+  done
+  return 1
+}
+# answer_box: the next box titled "Veltrane" takes Return, its default button.
+answer_box() {
+  local box=""
+  for _ in $(seq 40); do
+    box=$(xdotool search --onlyvisible --name '^Veltrane$' 2>/dev/null | head -n 1)
+    [ -n "$box" ] && break
+    sleep 0.25
+  done
+  [ -n "$box" ] || return 1
+  xdotool windowactivate --sync "$box" >/dev/null 2>&1 || xdotool windowfocus "$box"
+  xdotool key --clearmodifiers Return
+}
+
+echo "the selection screen"
+(wine "$VELTRANE_EXE" </dev/null >"$E2E_WORK/gui.out" 2>&1 &)
+window=""
+for _ in $(seq 120); do
+  window=$(main_window)
+  [ -n "$window" ] && break
+  sleep 0.5
+done
+if [ -z "$window" ]; then
+  fail "the window opens" "$(tail -n 5 "$E2E_WORK/gui.out")"
+  e2e_done
+fi
+pass "the window opens"
+# The start-up dialog and the maintain question.
+answer_box && answer_box
+wait_for_words 'Select the steps to run'
+# At 1340 x 880: Clear, then the Measure step; its question shows the four choices.
+click 847 141
+click 300 416
+wait_for_words 'How thoroughly'
+read -r x y <<<"$(find_word Adaptive)"
+if [ -n "$x" ]; then pass "the Adaptive choice is offered ($x, $y)"; else fail "the Adaptive choice is offered"; e2e_done; fi
+click "$x" "$y"
+wait_for_words 'where the choice'
+expect_match "its line says where the wakes go" 'then wakes only where the choice' \
+  "$(tesseract "$E2E_WORK/read-big.png" - 2>/dev/null | tr '\n' ' ')"
+expect_eq "the choice is saved" 3 "$(monitor_value Fidelity)"
+
+echo "Begin"
+read -r x y <<<"$(find_word Begin)"
+click "${x:-765}" "${y:-382}"
+for _ in $(seq 90); do
+  grep -aq 'Timer,' "$history" 2>/dev/null && break
+  sleep 1
+done
+winner=$(grep -a 'Timer,winner' "$history" 2>/dev/null | tail -n 1 | tr -d '\r')
+expect_match "tune-history names the winner" 'Timer,winner [0-9.]+ ms, score' "$winner"
+expect_eq "only the measurement ran" "" "$(grep -a 'Restore point\|CPU,\|Memory,\|Timer hold' "$history")"
+log=$(tr -d '\r' <"$VELTRANE_LOG")
+expect_match "the run was adaptive" 'then rounds of \(30 \+ 15\) samples where the choice is still open' "$log"
+expect_match "its rounds closed within the budget" 'Adaptive rounds: [0-9]+ round\(s\)' "$log"
+expect_match "the merge names the first pass" 'Sweep results, first pass and [0-9]+ adaptive rounds' "$log"
+
+period=$(sed -n 's/.*winner \([0-9.]*\) ms.*/\1/p' <<<"$winner")
+wait_for_words "SELECTED ${period:-none} ms"
+screen=$(tesseract "$E2E_WORK/read-big.png" - 2>/dev/null)
+expect_match "the finished screen marks the selected period ($period ms)" \
+  "SELECTED ${period:-none} ms" "$screen"
+expect_eq "the window is still there" "$window" "$(main_window)"
+
+e2e_done
