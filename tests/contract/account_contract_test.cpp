@@ -34,4 +34,15 @@ TEST(AccountContract, SessionUserIsTheTokenUserHere) {
   EXPECT_EQ(Folded(*session), Folded(*token));
 }
 
+// The program runs elevated, and an administrator's token holds the shutdown privilege:
+// enabling it succeeds, and again once it is on. The restart itself has no contract test:
+// on Windows it would restart the machine running the suite.
+TEST(AccountContract, AnAdministratorEnablesTheShutdownPrivilege) {
+  auto& account = contract::ContractSystem().account;
+  for (int time = 0; time < 2; ++time) {
+    const support::Status enabled = account.EnableShutdownPrivilege();
+    EXPECT_TRUE(enabled.ok()) << enabled.error().win32_error;
+  }
+}
+
 }  // namespace

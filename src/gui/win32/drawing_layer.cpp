@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/exposure_readings.h"
 #include "gui/font_choice.h"
 #include "gui/win32/graphics_modules.h"
 
@@ -330,9 +331,11 @@ void DrawingLayer::EndFrame() {
   }
 }
 
+static_assert(DXGI_STATUS_OCCLUDED == kDxgiStatusOccluded);
+
 bool DrawingLayer::Covered() {
   return swap_chain_ != nullptr &&
-         swap_chain_->Present(0, DXGI_PRESENT_TEST) == DXGI_STATUS_OCCLUDED;
+         CoveredFromTestPresent(swap_chain_->Present(0, DXGI_PRESENT_TEST));
 }
 
 void DrawingLayer::ReleaseAll() {

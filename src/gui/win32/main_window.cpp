@@ -20,6 +20,7 @@
 #include "gui/app_core.h"
 #include "gui/loop_policy.h"
 #include "gui/real_host.h"
+#include "gui/restart_computer.h"
 #include "gui/step_policy.h"
 #include "gui/step_window.h"
 #include "gui/tray_events.h"
@@ -28,8 +29,9 @@
 #include "gui/win32/folder_picker.h"
 #include "gui/win32/graphics_modules.h"
 #include "gui/win32/icon_cache.h"
-#include "gui/win32/restart_computer.h"
+#include "gui/win32/pointer_cursor.h"
 #include "gui/win32/session_signals.h"
+#include "gui/win32/taskbar_flash.h"
 #include "gui/win32/tray_icons.h"
 #include "gui/win32/unelevated_open.h"
 #include "health/drift_repair.h"
@@ -144,7 +146,7 @@ class App final : public WindowHost {
   // WindowHost
   void Show(Showing how) override;
   bool TakeForeground() override { return ::SetForegroundWindow(window_) != FALSE; }
-  void FlashTaskbar() override;
+  void FlashTaskbar() override { win32::FlashTaskbar(window_); }
   void BlockShutdown(const std::wstring& reason) override;
   void Destroy() override {
     if (window_ != nullptr) ::DestroyWindow(window_);
@@ -173,7 +175,7 @@ class App final : public WindowHost {
   std::wstring OpenWithShell(const std::wstring& target) override {
     return win32::OpenUnelevated(target);
   }
-  std::wstring RestartComputer() override { return win32::RestartComputer(); }
+  std::wstring RestartComputer() override { return gui::RestartComputer(); }
   void Log(const std::wstring& line) override { AppendLog(line); }
   std::wstring LogPath() const override { return ::LogPath(); }
   void SaveSettings(const MonitorSettings& settings) override { SaveMonitorSettings(settings); }
@@ -491,14 +493,6 @@ void App::Show(Showing how) {
   }
 }
 
-void App::FlashTaskbar() {
-  FLASHWINFO flash{};
-  flash.cbSize = sizeof(flash);
-  flash.hwnd = window_;
-  flash.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
-  ::FlashWindowEx(&flash);
-}
-
 void App::BlockShutdown(const std::wstring& reason) {
   if (reason.empty()) {
     ::ShutdownBlockReasonDestroy(window_);
@@ -756,9 +750,10 @@ LRESULT App::Handle(HWND window, UINT message, WPARAM w, LPARAM l) {
       core_.OnWheel(GET_WHEEL_DELTA_WPARAM(w));
       return 0;
     case WM_SETCURSOR:
-      if (LOWORD(l) != HTCLIENT) break;
-      ::SetCursor(::LoadCursorW(nullptr, core_.OverClickable() ? IDC_HAND : IDC_ARROW));
-      return TRUE;
+      // TRUE only once a cursor is set; the frame, and a cursor that cannot be loaded, are
+      // the default procedure's.
+      if (LOWORD(l) == HTCLIENT && SetPointerCursor(core_.OverClickable())) return TRUE;
+      break;
     case WM_DPICHANGED: {
       dpi_ = static_cast<float>(HIWORD(w));
       drawing_.SetDpi(dpi_);

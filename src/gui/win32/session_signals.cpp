@@ -3,6 +3,7 @@
 #include <dwmapi.h>
 #include <wtsapi32.h>
 
+#include "gui/exposure_readings.h"
 #include "platform/win32/system_module.h"
 
 namespace gui::win32 {
@@ -42,9 +43,9 @@ void SessionSignals::Unregister() {
 
 bool SessionSignals::Cloaked(HWND window) {
   DWORD cloaked = 0;
-  return Module().getWindowAttribute != nullptr &&
-         SUCCEEDED(Module().getWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked)) &&
-         cloaked != 0;
+  if (Module().getWindowAttribute == nullptr) return CloakedFromDwm(std::nullopt, cloaked);
+  const HRESULT read = Module().getWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof cloaked);
+  return CloakedFromDwm(read, cloaked);
 }
 
 }  // namespace gui::win32

@@ -22,7 +22,8 @@ class SessionSignals {
   void Unregister();
   bool Registered() const { return window_ != nullptr; }
 
-  // DwmGetWindowAttribute(DWMWA_CLOAKED) is non-zero; false when it cannot be read.
+  // DwmGetWindowAttribute(DWMWA_CLOAKED) is non-zero; false when it cannot be read
+  // (CloakedFromDwm).
   static bool Cloaked(HWND window);
 
  private:

@@ -1,7 +1,8 @@
 #include "platform/win32/account_win32.h"
 
 #include <windows.h>
-// After <windows.h>, which it needs.
+// After <windows.h>, which they need.
+#include <reason.h>
 #include <wtsapi32.h>
 
 #include <vector>
@@ -91,6 +92,42 @@ support::Result<std::wstring> Win32Account::SessionUser() {
                          ERROR_NO_SUCH_LOGON_SESSION);
   }
   return *domain + L"\\" + *name;
+}
+
+support::Status Win32Account::EnableShutdownPrivilege() {
+  win32::UniqueHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, token.Put())) {
+    return LastError(L"OpenProcessToken");
+  }
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (!::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid)) {
+    return LastError(L"LookupPrivilegeValueW");
+  }
+  if (!::AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr)) {
+    return LastError(L"AdjustTokenPrivileges");
+  }
+  // A token without the privilege still succeeds, enabling nothing: only this says so.
+  if (const DWORD code = ::GetLastError(); code != ERROR_SUCCESS) {
+    return support::Fail(support::ErrorCode::kAccessDenied, L"AdjustTokenPrivileges", code);
+  }
+  return {};
+}
+
+support::Status Win32Account::RestartComputer(const std::wstring& message) {
+  // Planned, application, maintenance: the reason the event log keeps with the restart.
+  constexpr DWORD kReason =
+      SHTDN_REASON_FLAG_PLANNED | SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_MINOR_MAINTENANCE;
+  std::wstring text = message;
+  if (!::InitiateSystemShutdownExW(nullptr, text.data(), 0, TRUE, TRUE, kReason)) {
+    const DWORD code = ::GetLastError();
+    // The privilege's refusal is a right withheld, like an access list's.
+    return code == ERROR_PRIVILEGE_NOT_HELD ? support::Fail(support::ErrorCode::kAccessDenied,
+                                                            L"InitiateSystemShutdownExW", code)
+                                            : win32::FromWin32(code, L"InitiateSystemShutdownExW");
+  }
+  return {};
 }
 
 }  // namespace platform
