@@ -1,6 +1,6 @@
 // The main window's calls to USER32, WTS and DWM that have no port: the pointer cursors
-// load and are set, the taskbar flash passes USER32's checks of its record, the lock
-// notifications register, and a cloak that cannot be read (a window that is gone, Wine's
+// load and are set, the taskbar flash leaves the window and the foreground as they were,
+// the lock notifications register, and a cloak that cannot be read (a window that is gone, Wine's
 // DWM) never hides the window.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -29,15 +29,16 @@ TEST(WindowSignalsContract, TheHandAndTheArrowLoadAndAreSet) {
   }
 }
 
-TEST(WindowSignalsContract, TheFlashRecordPassesAndLeavesTheForegroundAlone) {
+// FlashWindowEx reports no failure (its result is the caption's earlier state, and Wine
+// leaves ERROR_ACCESS_DENIED behind on success): what holds is that the flash neither
+// restores the window nor takes the foreground from the program the user works in.
+TEST(WindowSignalsContract, TheFlashLeavesTheWindowAndTheForegroundAlone) {
   const HWND window = NewWindow();
   ASSERT_NE(window, nullptr);
   ::ShowWindow(window, SW_SHOWMINNOACTIVE);
   const HWND foreground = ::GetForegroundWindow();
-  ::SetLastError(ERROR_SUCCESS);
   gui::win32::FlashTaskbar(window);
-  // A record of the wrong size or without a window sets ERROR_INVALID_PARAMETER.
-  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(::IsIconic(window));
   EXPECT_EQ(::GetForegroundWindow(), foreground);
   FLASHWINFO stop{sizeof(FLASHWINFO), window, FLASHW_STOP, 0, 0};
   ::FlashWindowEx(&stop);
