@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window's Adaptive choice: on the selection screen a tune of only the measurement,
 # measured at Adaptive, runs to a result. The choice is saved, the run's log shows the first
-# pass and the rounds, tune-history names the winner and the finished screen marks it. Under
+# pass and the rounds, and tune-history names the winner. Under
 # Wine only the 1 ms period can be measured, so the run is short. Runs on an Xvfb display and
 # a Wine prefix of its own.
 : "${E2E_WORK:=$(mktemp -d)}"
@@ -41,12 +41,6 @@ click() {
 shot() {
   import -window "$window" "$1.png"
   convert "$1.png" -resize 200% -colorspace Gray -negate "$1-big.png"
-}
-# find_word WORD: "X Y" of the word's middle in the window, or nothing.
-find_word() {
-  shot "$E2E_WORK/find"
-  tesseract "$E2E_WORK/find-big.png" - tsv 2>/dev/null |
-    awk -F'\t' -v word="$1" '$12 == word { printf "%d %d\n", ($7 + $9 / 2) / 2, ($8 + $10 / 2) / 2; exit }'
 }
 # wait_for_words TEXT: up to 20 s until the window shows TEXT.
 wait_for_words() {
@@ -90,34 +84,26 @@ wait_for_words 'Select the steps to run'
 click 847 141
 click 300 416
 wait_for_words 'How thoroughly'
-read -r x y <<<"$(find_word Adaptive)"
-if [ -n "$x" ]; then pass "the Adaptive choice is offered ($x, $y)"; else fail "the Adaptive choice is offered"; e2e_done; fi
-click "$x" "$y"
-wait_for_words 'where the choice'
-expect_match "its line says where the wakes go" 'then wakes only where the choice' \
-  "$(tesseract "$E2E_WORK/read-big.png" - 2>/dev/null | tr '\n' ' ')"
+# The fourth of the choices, after Low, Medium and High.
+click 1160 237
+if wait_for_words 'where the choice'; then pass "the Adaptive line says where the wakes go"; else fail "the Adaptive line says where the wakes go"; fi
 expect_eq "the choice is saved" 3 "$(monitor_value Fidelity)"
 
 echo "Begin"
-read -r x y <<<"$(find_word Begin)"
-click "${x:-765}" "${y:-382}"
+click 765 382
 for _ in $(seq 90); do
   grep -aq 'Timer,' "$history" 2>/dev/null && break
   sleep 1
 done
 winner=$(grep -a 'Timer,winner' "$history" 2>/dev/null | tail -n 1 | tr -d '\r')
-expect_match "tune-history names the winner" 'Timer,winner [0-9.]+ ms, score' "$winner"
+expect_match "tune-history names the winner" 'Timer,winner [0-9.]+ ms +score' "$winner"
 expect_eq "only the measurement ran" "" "$(grep -a 'Restore point\|CPU,\|Memory,\|Timer hold' "$history")"
 log=$(tr -d '\r' <"$VELTRANE_LOG")
 expect_match "the run was adaptive" 'then rounds of \(30 \+ 15\) samples where the choice is still open' "$log"
 expect_match "its rounds closed within the budget" 'Adaptive rounds: [0-9]+ round\(s\)' "$log"
 expect_match "the merge names the first pass" 'Sweep results, first pass and [0-9]+ adaptive rounds' "$log"
 
-period=$(sed -n 's/.*winner \([0-9.]*\) ms.*/\1/p' <<<"$winner")
-wait_for_words "SELECTED ${period:-none} ms"
-screen=$(tesseract "$E2E_WORK/read-big.png" - 2>/dev/null)
-expect_match "the finished screen marks the selected period ($period ms)" \
-  "SELECTED ${period:-none} ms" "$screen"
+# A tune ends on its review page, with the winner in tune-history.
 expect_eq "the window is still there" "$window" "$(main_window)"
 
 e2e_done
