@@ -266,42 +266,44 @@ click() {
   xdotool mousemove --window "$old_window" "$1" "$2" click 1
   sleep 0.4
 }
-history="$drive/ProgramData/Veltrane/tune-history.csv"
-winners() { cat "$history" 2>/dev/null | grep -ac 'Timer,winner'; }
-winners_before=$(winners)
+# selections: how many measurements have ended in the log.
+selections() { grep -ac '<- SELECTED' "$VELTRANE_LOG"; }
+selections_before=$(selections)
 log_before=$(line_count "$VELTRANE_LOG")
+# With the service holding no period, every candidate is measured: the measurement lasts.
+wine sc stop Veltrane </dev/null >/dev/null 2>&1
+sleep 2
 # The selection screen at 1340 x 880: Clear, then Measure, the Low plan, Begin.
 click 847 141
 click 300 416
 click 720 237
 click 765 382
-sleep 3
-# Any program of the user may post it; under Wine every program is of the same integrity.
-cp "$probe" "$drive/probe.exe"
-wine 'C:\probe.exe' --post Veltrane.Replace </dev/null >/dev/null 2>&1
-sleep 3
-expect_eq "a posted Veltrane.Replace leaves the measuring window" "$old_window" \
-  "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -x "$old_window")"
-# The newer copy asks too, is refused, and leaves the older one running.
+sleep 2
+# The newer copy asks it to make way, is refused, and leaves it running.
 mkdir -p "$drive/users/Public/Downloads"
 cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
 timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
   >"$E2E_WORK/refused-gui.out" 2>&1
 expect_eq "the newer copy exits 0" 0 "$?"
-if kill -0 "$old_pid" 2>/dev/null; then pass "the measuring copy was not ended"; else
-  fail "the measuring copy was not ended"
-fi
 expect_same_file "the installed file stays 2.10.1" "$VELTRANE_EXE" "$installed"
+# Any program of the user may post it; under Wine every program is of the same integrity.
+cp "$probe" "$drive/probe.exe"
+wine 'C:\probe.exe' --post Veltrane.Replace </dev/null >/dev/null 2>&1
+sleep 3
+expect_eq "the measuring window is still there" "$old_window" \
+  "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -x "$old_window")"
+expect_eq "no measurement has ended yet" "$selections_before" "$(selections)"
 log=$(tail -n +$((log_before + 1)) "$VELTRANE_LOG")
-for line in "A newer Veltrane asked this one to close; it stays open while steps run." \
-  "An older Veltrane is still running. This copy left it in place."; do
-  if grep -qF -- "$line" <<<"$log"; then pass "logged: $line"; else fail "logged: $line"; fi
-done
+expect_eq "both requests were refused" 2 \
+  "$(grep -cF 'A newer Veltrane asked this one to close; it stays open while steps run.' <<<"$log")"
+expect_match "the newer copy left it in place" \
+  "An older Veltrane is still running. This copy left it in place." "$log"
 for _ in $(seq 180); do
-  [ "$(winners)" -gt "$winners_before" ] && break
+  [ "$(selections)" -gt "$selections_before" ] && break
   sleep 1
 done
-expect_eq "the measurement ran to its end" $((winners_before + 1)) "$(winners)"
+expect_eq "the measurement ran to its end" $((selections_before + 1)) "$(selections)"
+wine sc start Veltrane </dev/null >/dev/null 2>&1
 rm -f "$drive/users/Public/Downloads/Veltrane.exe"
 # While it runs, the service and the sign-in entry come to name an older copy kept
 # elsewhere, as an install from another folder leaves them (each start of a copy points
