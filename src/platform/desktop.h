@@ -53,7 +53,7 @@ class Desktop {
   // RegisterWindowMessageW(name), then PostMessageW with wParam and lParam 0.
   virtual support::Status PostRegisteredMessage(WindowHandle window, const std::wstring& name) = 0;
   // RegisterWindowMessageW(name), then SendMessageTimeoutW with wParam and lParam 0: the
-  // window's answer. kTimeout when it hangs or does not answer in 2 s; kAccessDenied (5)
+  // window's answer. kTimeout when it hangs or does not answer in 10 s; kAccessDenied (5)
   // when UIPI keeps the message from a window of higher integrity; kNotFound (1400) for a
   // window that is gone or not on this session's desktop.
   virtual support::Result<std::uint64_t> SendRegisteredMessage(WindowHandle window,

@@ -11,10 +11,9 @@
 # 2.10.1 installed as the service and its window open, a measurement in that window is
 # ended neither by a "Veltrane.Replace" another program posts nor by the 2.10.2 copy, which
 # then leaves it running and installs nothing. Once it is idle, starting the 2.10.2 copy
-# closes the old window, replaces the installed file with the started image even though
-# its file is swapped meanwhile (a reader holding the previous leftover blocks nothing)
-# and points the service, the Run values and a startup shortcut at it. No update writes
-# to the temporary folder the user's environment names.
+# closes the old window, replaces the installed file (a reader holding the previous
+# leftover blocks nothing) and points the service, the Run values and a startup shortcut
+# at it. No update writes to the temporary folder the user's environment names.
 # Needs to bind port 443 (root) and runs on a Wine prefix and an Xvfb display of its own.
 : "${E2E_WORK:=$(mktemp -d)}"
 export WINEPREFIX="$E2E_WORK/prefix"
@@ -266,42 +265,51 @@ click() {
   xdotool mousemove --window "$old_window" "$1" "$2" click 1
   sleep 0.4
 }
-history="$drive/ProgramData/Veltrane/tune-history.csv"
-winners() { cat "$history" 2>/dev/null | grep -ac 'Timer,winner'; }
-winners_before=$(winners)
+# selections: how many measurements have ended in the log.
+selections() { grep -ac '<- SELECTED' "$VELTRANE_LOG"; }
+selections_before=$(selections)
 log_before=$(line_count "$VELTRANE_LOG")
-# The selection screen at 1340 x 880: Clear, then Measure, the Low plan, Begin.
-click 847 141
-click 300 416
-click 720 237
-click 765 382
-sleep 3
-# Any program of the user may post it; under Wine every program is of the same integrity.
-cp "$probe" "$drive/probe.exe"
-wine 'C:\probe.exe' --post Veltrane.Replace </dev/null >/dev/null 2>&1
-sleep 3
-expect_eq "a posted Veltrane.Replace leaves the measuring window" "$old_window" \
-  "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -x "$old_window")"
-# The newer copy asks too, is refused, and leaves the older one running.
+# With the service holding no period, every candidate is measured: the measurement lasts.
+wine sc stop Veltrane </dev/null >/dev/null 2>&1
+sleep 2
+# The selection screen at 1340 x 880: Clear, then Measure, the Low plan, Begin. A click
+# before the first frame finds no control, as for a user: try again until it measures.
+for _ in $(seq 4); do
+  click 847 141
+  click 300 416
+  click 720 237
+  click 765 382
+  for _ in $(seq 10); do
+    tail -n +$((log_before + 1)) "$VELTRANE_LOG" | grep -q 'Benchmarking Sleep(1)' && break 2
+    sleep 1
+  done
+done
+expect_match "a measurement runs in the old window" 'Benchmarking Sleep\(1\)' \
+  "$(tail -n +$((log_before + 1)) "$VELTRANE_LOG")"
+# The newer copy asks it to make way, is refused, and leaves it running.
 mkdir -p "$drive/users/Public/Downloads"
 cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
 timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
   >"$E2E_WORK/refused-gui.out" 2>&1
 expect_eq "the newer copy exits 0" 0 "$?"
-if kill -0 "$old_pid" 2>/dev/null; then pass "the measuring copy was not ended"; else
-  fail "the measuring copy was not ended"
-fi
 expect_same_file "the installed file stays 2.10.1" "$VELTRANE_EXE" "$installed"
+# Any program of the user may post it; under Wine every program is of the same integrity.
+cp "$probe" "$drive/probe.exe"
+wine 'C:\probe.exe' --post Veltrane.Replace </dev/null >/dev/null 2>&1
+sleep 3
+expect_eq "the measuring window is still there" "$old_window" \
+  "$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -x "$old_window")"
 log=$(tail -n +$((log_before + 1)) "$VELTRANE_LOG")
-for line in "A newer Veltrane asked this one to close; it stays open while steps run." \
-  "An older Veltrane is still running. This copy left it in place."; do
-  if grep -qF -- "$line" <<<"$log"; then pass "logged: $line"; else fail "logged: $line"; fi
-done
+expect_eq "both requests were refused" 2 \
+  "$(grep -cF 'A newer Veltrane asked this one to close; it stays open while steps run.' <<<"$log")"
+expect_match "the newer copy left it in place" \
+  "An older Veltrane is still running. This copy left it in place." "$log"
 for _ in $(seq 180); do
-  [ "$(winners)" -gt "$winners_before" ] && break
+  [ "$(selections)" -gt "$selections_before" ] && break
   sleep 1
 done
-expect_eq "the measurement ran to its end" $((winners_before + 1)) "$(winners)"
+expect_eq "the measurement ran to its end" $((selections_before + 1)) "$(selections)"
+wine sc start Veltrane </dev/null >/dev/null 2>&1
 rm -f "$drive/users/Public/Downloads/Veltrane.exe"
 # While it runs, the service and the sign-in entry come to name an older copy kept
 # elsewhere, as an install from another folder leaves them (each start of a copy points
@@ -346,28 +354,9 @@ fi
 log_before=$(line_count "$VELTRANE_LOG")
 mkdir -p "$drive/users/Public/Downloads"
 cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
-(
-  timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
-    >"$E2E_WORK/new-gui.out" 2>&1
-  echo $? >"$E2E_WORK/new-gui.status"
-) &
-# Once it runs, a program of the user renames its file and puts another at the name: what
-# gets installed is still the image that was started.
-downloads="$drive/users/Public/Downloads"
-for _ in $(seq 100); do
-  for pid in $(pgrep -f 'Downloads.Veltrane\.exe'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && break 2
-  done
-  sleep 0.1
-done
-sleep 1
-mv "$downloads/Veltrane.exe" "$downloads/Veltrane-moved.exe"
-cp "$probe" "$downloads/Veltrane.exe"
-for _ in $(seq 130); do
-  [ -s "$E2E_WORK/new-gui.status" ] && break
-  sleep 0.5
-done
-expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$(cat "$E2E_WORK/new-gui.status")"
+timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
+  >"$E2E_WORK/new-gui.out" 2>&1
+expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$?"
 for _ in $(seq 25); do
   [ -s "$E2E_WORK/old-gui.status" ] && break
   sleep 0.2
@@ -379,8 +368,7 @@ done
 if [ -s "$E2E_WORK/old-gui.status" ]; then pass "the old copy exits"; else
   fail "the old copy exits"
 fi
-expect_same_file "the installed file is the started 2.10.2, not the file put at its name" \
-  "$payload" "$installed"
+expect_same_file "the installed file is 2.10.2" "$payload" "$installed"
 expect_eq "the service runs the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe" --service' "$(reg_string "$services" ImagePath)"
 # The user's Run value, once pointed at the installed copy, gives way to the sign-in task

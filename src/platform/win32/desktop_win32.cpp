@@ -21,11 +21,17 @@ HWND ToHwnd(WindowHandle handle) {
 }
 WindowHandle FromHwnd(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
 
+// A window that still reads its messages, however slowly (a busy machine drawing a
+// measurement), gets this long to answer a registered message; a hung one is given up on
+// at once.
+constexpr UINT kAnswerTimeoutMs = 10000;
+
 // SendMessageTimeoutW; false when the window did not answer in time or is gone.
-bool Send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer) {
+bool Send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam, LRESULT& answer,
+          UINT timeout_ms = kSendTimeoutMs) {
   DWORD_PTR result = 0;
   if (!::SendMessageTimeoutW(hwnd, message, wparam, lparam, SMTO_ABORTIFHUNG | SMTO_BLOCK,
-                             kSendTimeoutMs, &result)) {
+                             timeout_ms, &result)) {
     return false;
   }
   answer = static_cast<LRESULT>(result);
@@ -165,7 +171,8 @@ support::Result<std::uint64_t> Win32Desktop::SendRegisteredMessage(WindowHandle 
   // SendMessageTimeoutW does not always set an error of its own.
   ::SetLastError(ERROR_SUCCESS);
   LRESULT answer = 0;
-  if (Send(ToHwnd(window), message, 0, 0, answer)) return static_cast<std::uint64_t>(answer);
+  if (Send(ToHwnd(window), message, 0, 0, answer, kAnswerTimeoutMs))
+    return static_cast<std::uint64_t>(answer);
   const DWORD code = ::GetLastError();
   if (code == ERROR_ACCESS_DENIED) return support::Fail(ErrorCode::kAccessDenied, name, code);
   if (code == ERROR_INVALID_WINDOW_HANDLE) return support::Fail(ErrorCode::kNotFound, name, code);
