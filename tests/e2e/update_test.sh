@@ -11,8 +11,9 @@
 # 2.10.1 installed as the service and its window open, a measurement in that window is
 # ended neither by a "Veltrane.Replace" another program posts nor by the 2.10.2 copy, which
 # then leaves it running and installs nothing. Once it is idle, starting the 2.10.2 copy
-# closes the old window, replaces the installed file (a reader holding the previous
-# leftover blocks nothing) and points the service, the Run values and a startup shortcut
+# closes the old window, replaces the installed file with the started image even though
+# its file is swapped meanwhile (a reader holding the previous leftover blocks nothing)
+# and points the service, the Run values and a startup shortcut
 # at it. No update writes to the temporary folder the user's environment names.
 # Needs to bind port 443 (root) and runs on a Wine prefix and an Xvfb display of its own.
 : "${E2E_WORK:=$(mktemp -d)}"
@@ -354,9 +355,25 @@ fi
 log_before=$(line_count "$VELTRANE_LOG")
 mkdir -p "$drive/users/Public/Downloads"
 cp "$payload" "$drive/users/Public/Downloads/Veltrane.exe"
-timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
-  >"$E2E_WORK/new-gui.out" 2>&1
-expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$?"
+(
+  timeout -k 5 60 wine 'C:\users\Public\Downloads\Veltrane.exe' </dev/null \
+    >"$E2E_WORK/new-gui.out" 2>&1
+  echo $? >"$E2E_WORK/new-gui.status"
+) &
+# Once it has started (its first log line), a program of the user renames its file and
+# puts another at the name: what gets installed is still the image that was started.
+downloads="$drive/users/Public/Downloads"
+for _ in $(seq 200); do
+  [ "$(line_count "$VELTRANE_LOG")" -gt "$log_before" ] && break
+  sleep 0.1
+done
+mv "$downloads/Veltrane.exe" "$downloads/Veltrane-moved.exe"
+cp "$probe" "$downloads/Veltrane.exe"
+for _ in $(seq 130); do
+  [ -s "$E2E_WORK/new-gui.status" ] && break
+  sleep 0.5
+done
+expect_eq "the downloaded 2.10.2 hands over and exits 0" 0 "$(cat "$E2E_WORK/new-gui.status")"
 for _ in $(seq 25); do
   [ -s "$E2E_WORK/old-gui.status" ] && break
   sleep 0.2
@@ -368,7 +385,8 @@ done
 if [ -s "$E2E_WORK/old-gui.status" ]; then pass "the old copy exits"; else
   fail "the old copy exits"
 fi
-expect_same_file "the installed file is 2.10.2" "$payload" "$installed"
+expect_same_file "the installed file is the started 2.10.2, not the file put at its name" \
+  "$payload" "$installed"
 expect_eq "the service runs the installed path" \
   '"C:\Program Files\Veltrane\Veltrane.exe" --service' "$(reg_string "$services" ImagePath)"
 # The user's Run value, once pointed at the installed copy, gives way to the sign-in task

@@ -3,7 +3,6 @@
 #include <windows.h>
 // After windows.h, which they build on.
 #include <aclapi.h>
-#include <psapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -219,22 +218,6 @@ class RestorePrivilege {
 
 // The file the running image is mapped from, opened by its current name (which follows
 // a rename, unlike the path the loader recorded at start).
-UniqueHandle OpenMappedImage(DWORD access, DWORD share) {
-  std::wstring name(32768, L'\0');
-  const DWORD length = ::GetMappedFileNameW(::GetCurrentProcess(), ::GetModuleHandleW(nullptr),
-                                            name.data(), static_cast<DWORD>(name.size()));
-  if (length == 0) return UniqueHandle();
-  name.resize(length);
-  // Windows names the device ("\Device\HarddiskVolume3\..."); Wine may give a DOS
-  // device path ("\??\C:\...") instead.
-  const std::wstring dos_prefix = L"\\??\\";
-  const std::wstring openable = name.starts_with(dos_prefix)
-                                    ? L"\\\\?\\" + name.substr(dos_prefix.size())
-                                    : L"\\\\?\\GLOBALROOT" + name;
-  return UniqueHandle(
-      ::CreateFileW(openable.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr));
-}
-
 // Every byte of `source` from its start into the new file `to` (CREATE_NEW, flushed).
 Status CopyHandleInto(HANDLE source, const std::wstring& from, const std::wstring& to) {
   LARGE_INTEGER start{};
@@ -322,11 +305,13 @@ Status Win32Files::ProtectDirectory(const std::wstring& path) {
 }
 
 Status Win32Files::CopyRunningExecutable(const std::wstring& to) {
-  // The file the image is mapped from, by its current name: held without write or delete
-  // sharing for the whole copy, so what is copied is what runs.
-  const UniqueHandle image = OpenMappedImage(GENERIC_READ, FILE_SHARE_READ);
-  if (!image) return LastError(L"GetMappedFileNameW");
-  return CopyHandleInto(image.Get(), L"the running image", to);
+  // Through the handle held since start-up: a file renamed in place of the image later,
+  // or before start-up with other headers, is never what gets copied.
+  if (!running_image_.handle()) {
+    return Fail(ErrorCode::kAccessDenied, L"the running image", ERROR_FILE_INVALID);
+  }
+  const std::lock_guard lock(running_image_.reading());
+  return CopyHandleInto(running_image_.handle(), L"the running image", to);
 }
 
 Status Win32Files::CopyHeld(const HeldFile& from, const std::wstring& to) {
@@ -344,10 +329,10 @@ support::Result<FileIdentity> Win32Files::Identity(const std::wstring& path) {
 }
 
 support::Result<FileIdentity> Win32Files::RunningImageIdentity() {
-  const UniqueHandle image =
-      OpenMappedImage(FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-  if (!image) return LastError(L"GetMappedFileNameW");
-  return IdentityOfHandle(image.Get(), L"the running image");
+  if (!running_image_.handle()) {
+    return Fail(ErrorCode::kAccessDenied, L"the running image", ERROR_FILE_INVALID);
+  }
+  return IdentityOfHandle(running_image_.handle(), L"the running image");
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/win32/running_image_win32.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -61,6 +62,10 @@ class Win32Files final : public Files {
                                          std::size_t count) override;
   support::Result<std::vector<FolderEntry>> ListEntries(const std::wstring& folder) override;
   support::Status DeleteTree(const std::wstring& folder) override;
+
+ private:
+  // Opened when the system is built, first thing in the process.
+  RunningImageFile running_image_;
 };
 
 }  // namespace platform
