@@ -168,19 +168,21 @@ void DrawSettingsContent(Canvas& canvas, Rect area, const MonitorSettings& setti
   y = right.y + 28 + 4 * kRowHeight + 10;
   canvas.Text("Measurement", {right.x, y, right.width, 24}, TextStyle::kSectionTitle, kCoolWhite);
   y += 28;
-  const float choiceWidth = (right.width - 3 * 8) / kFidelityCount;
+  // Two by two: "High   ~3 min 20 s" does not fit a quarter of the column.
+  const float choiceWidth = (right.width - 8) / 2;
   for (int f = 0; f < kFidelityCount; ++f) {
     DrawButton(
         canvas, router,
-        {right.x + static_cast<float>(f) * (choiceWidth + 8), y, choiceWidth, kButton},
+        {right.x + static_cast<float>(f % 2) * (choiceWidth + 8),
+         y + static_cast<float>(f / 2) * (kButton + 8), choiceWidth, kButton},
         support::ToUtf8(FidelityChoiceLabel(static_cast<Fidelity>(f))), kFidelityChoiceControl + f,
         extras.fidelity == f ? ButtonKind::kPrimary : ButtonKind::kSecondary, kControlNeverDefault);
   }
-  y += kButton + 12;
+  y += 2 * kButton + 8 + 12;
   canvas.Text("Full tune steps", {right.x, y, right.width, 24}, TextStyle::kSectionTitle,
               kCoolWhite);
   y += 28;
-  const float rowHeight = std::min(30.0f, (right.Bottom() - y) / 9);
+  const float rowHeight = std::min(30.0f, (right.Bottom() - 24 - y) / 9);
   for (int i = 0; i < 9; ++i) {
     DrawCheckItem(canvas, router,
                   {right.x, y + static_cast<float>(i) * rowHeight, right.width, rowHeight - 2},

@@ -109,8 +109,9 @@ struct SettingsExtras {
   std::wstring folderNote;  // why the last picked folder was refused or is not used yet
 };
 
-// The panel's whole height; a shorter box scrolls it by `kSettingsScrollStep` a notch.
-inline constexpr float kSettingsPanelHeight = 600;
+// The panel's whole height, its last steps' box and a margin below it, in whole notches of
+// `kSettingsScrollStep`; a shorter box scrolls it.
+inline constexpr float kSettingsPanelHeight = 660;
 inline constexpr float kSettingsScrollStep = 30;
 
 // The whole panel: switches and folders on the left, timers and steps on the right. In a box

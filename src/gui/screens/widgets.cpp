@@ -33,11 +33,16 @@ void DrawCheckItem(Canvas& canvas, InputRouter& router, Rect rect, std::string_v
   canvas.OutlineRoundedRect(box, 3, checked ? kIcy : kSteel, 1.5f);
   if (checked) canvas.FillRoundedRect({box.x + 4, box.y + 4, 10, 10}, 2, kElectric);
   const float textX = box.Right() + 12;
-  canvas.Text(name, {textX, rect.y + 4, rect.Right() - textX - 8, rect.height / 2},
-              TextStyle::kHeading, checked ? kCoolWhite : kIcy, Align::kLeading, Align::kCenter);
-  canvas.Text(subtitle,
-              {textX, rect.y + rect.height / 2, rect.Right() - textX - 8, rect.height / 2 - 4},
-              TextStyle::kSmall, kIcy, Align::kLeading, Align::kCenter);
+  // Without a subtitle the name takes the item's whole height, level with its box.
+  const Rect nameBox = subtitle.empty()
+                           ? Rect{textX, rect.y, rect.Right() - textX - 8, rect.height}
+                           : Rect{textX, rect.y + 4, rect.Right() - textX - 8, rect.height / 2};
+  canvas.Text(name, nameBox, TextStyle::kHeading, checked ? kCoolWhite : kIcy, Align::kLeading,
+              Align::kCenter);
+  if (!subtitle.empty())
+    canvas.Text(subtitle,
+                {textX, rect.y + rect.height / 2, rect.Right() - textX - 8, rect.height / 2 - 4},
+                TextStyle::kSmall, kIcy, Align::kLeading, Align::kCenter);
   router.Add(id, rect);
 }
 

@@ -245,6 +245,7 @@ TEST(GuiAppCore, WheelScrollsListsTheWayItIsTurned) {
   c.core.OnWheel(120);
   EXPECT_FLOAT_EQ(top(), before);
   // PgDn, PgUp, PgDn, each let go: one page down, as often as the keys are pressed again.
+  c.host.tick += 1000;  // past the quiet time after the start's questions
   c.core.OnKeyDown(kVirtualPageDown, false, false);
   c.core.OnKeyUp(kVirtualPageDown);
   const float page = top();

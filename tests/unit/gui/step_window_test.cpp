@@ -474,7 +474,7 @@ TEST(GuiStepWindow, TrayWaysInGoHomeOnlyOnceSetUp) {
   }
 }
 
-// At the smallest window (1040 x 700) the Settings panel (600 high) is 76 taller than its box;
+// At the smallest window (1040 x 700) the Settings panel (660 high) is 136 taller than its box;
 // Home's rows are 24 high and Health's 52.
 TEST(GuiStepWindow, WheelMovesWhatIsUnderThePointer) {
   struct Case {
@@ -491,12 +491,12 @@ TEST(GuiStepWindow, WheelMovesWhatIsUnderThePointer) {
       {"Home, over the tweak list", Stage::Home, Panel::kNone, "check 3", 2, "check 9", true, -48},
       {"Home, over a tool: the page's list", Stage::Home, Panel::kNone, "Full tune", 1, "check 9",
        true, -24},
-      {"Health, over a filter: its list", Stage::Health, Panel::kNone, "Attention", 1, "check 9",
+      {"Health, over a filter: its list", Stage::Health, Panel::kNone, "Attention", 1, "check 3",
        true, -52},
       {"Settings, over the panel", Stage::Home, Panel::kSettings, "Timers", 1, "Storage", true,
        -30},
       {"Settings, over the header: the open panel, to its end", Stage::Home, Panel::kSettings,
-       nullptr, 3, "Storage", true, -76},
+       nullptr, 5, "Storage", true, -136},
       {"Settings at its top, turned back", Stage::Home, Panel::kSettings, "Timers", -1, "Storage",
        true, 0},
       {"a step screen has no list", Stage::CpuConfirm, Panel::kNone, "CPU Tune", 1, "CPU Tune",
@@ -546,18 +546,18 @@ TEST(GuiStepWindow, ScrolledSettingsHitWhatShows) {
   w.Click("Storage");  // below the panel's box: nothing there to hit
   EXPECT_TRUE(w.steps.scheduler().Selection()[8]);
   w.steps.PointerMove(500, 400);
-  w.steps.Wheel(3);
+  w.steps.Wheel(4);
   w.Click("Storage");
   EXPECT_FALSE(w.steps.scheduler().Selection()[8]);
   w.Click("Close the window to the tray");
-  EXPECT_TRUE(w.settings.closeToTray);
+  EXPECT_FALSE(w.settings.closeToTray);  // on by default
   w.Press(Key::kPageUp);
   w.Frame();
   EXPECT_FLOAT_EQ(w.TopOf("Settings"), 122);  // the content's top
   const float top = w.TopOf("Storage");
   w.Press(Key::kShiftTab);  // from no focus to the last control: the Storage box
   w.Frame();
-  EXPECT_FLOAT_EQ(w.TopOf("Storage"), top - 76);
+  EXPECT_FLOAT_EQ(w.TopOf("Storage"), top - 110);  // its 28 high box just in sight
 }
 
 }  // namespace
