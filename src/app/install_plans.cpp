@@ -1,6 +1,7 @@
 #include "app/install_plans.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "afterburner/afterburner_paths.h"
@@ -57,13 +58,17 @@ StepPlan PlanTimer(const Options& options) {
   }
   const bool pinned = options.resolution != 0 && !options.measured;
   StepPlan plan = Planned(L"timer", [&] { return SetUpTimerService(period, pinned) != 0; });
-  if (period == 0) {
-    // Without a period the install falls back on the kernel's finest, which is not what a
-    // measured install would hold.
-    for (PlanRow& row : plan.rows) {
-      if (EndsWith(row.setting, std::wstring(L"\\") + kDesiredResolution)) {
-        row.target = kNeedsMeasurement;
-      }
+  for (PlanRow& row : plan.rows) {
+    if (!EndsWith(row.setting, std::wstring(L"\\") + kDesiredResolution)) continue;
+    if (period == 0) {
+      // Without a period the install falls back on the kernel's finest, which is not what
+      // a measured install would hold.
+      row.target = kNeedsMeasurement;
+    } else if (const std::uint32_t told = std::wcstoul(row.target.c_str(), nullptr, 10);
+               told != 0 && told != period) {
+      // The install moves a period the kernel cannot run into its range.
+      why += Format(L", moved from %u into the kernel's range", period);
+      period = told;
     }
   }
   plan.rows.insert(plan.rows.begin(), PeriodRow(period, why));

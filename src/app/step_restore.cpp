@@ -1,5 +1,7 @@
 #include "app/step_restore.h"
 
+#include <algorithm>
+
 #include "app/exit_codes.h"
 #include "app/output.h"
 #include "app/step_names.h"
@@ -184,26 +186,41 @@ void LeaveStepOff(const std::wstring& step) {
   SaveStepChoices(wants);
 }
 
-// Which of the step's values are back, row by row: the restore runs once more against the
-// recording view, and a value is back when that run would write what it already holds. A
-// tool the restore runs, or a service setting the view does not read, is not listed.
-bool ReportRows(const std::wstring& step) {
-  const NamedStep* named = FindStep(step);
-  const std::wstring title = named != nullptr ? named->title : step;
-  bool allBack = true;
+// The rows a run of the step's restore would write now, found against the recording view.
+// A value in brackets other than "(absent)" is one the view could not read (a tool the
+// restore runs, a service setting), so it is left out.
+std::vector<PlanRow> RowsToPutBack(const std::wstring& step, const std::wstring& title) {
+  std::vector<PlanRow> rows;
   for (const PlanRow& row : PlanStepWork(step, title, [&] { return PutBack(step); }).rows) {
-    // A value in brackets other than "(absent)" is one the view could not read.
     const bool unread = row.current.rfind(L"(", 0) == 0 && row.current != L"(absent)";
-    if (row.setting == title || unread) continue;
-    if (row.status == PlanStatus::kAlreadySet) {
-      PrintInfo(Format(L"  back: %ls = %ls", row.setting.c_str(), row.target.c_str()));
-    } else {
-      allBack = false;
-      PrintError(Format(L"  not back: %ls is %ls; its recorded value %ls stays recorded",
-                        row.setting.c_str(), row.current.c_str(), row.target.c_str()));
+    if (row.setting != title && !unread && row.status != PlanStatus::kAlreadySet) {
+      rows.push_back(row);
     }
   }
-  return allBack;
+  return rows;
+}
+
+// Puts the step's values back and says row by row which came back: what the restore had
+// to write before, compared with what it would still have to write after. False when a
+// value did not come back or the restore failed.
+bool PutBackRowByRow(const std::wstring& step) {
+  const NamedStep* named = FindStep(step);
+  const std::wstring title = named != nullptr ? named->title : step;
+  const std::vector<PlanRow> before = RowsToPutBack(step, title);
+  const bool putBack = PutBack(step);
+  const std::vector<PlanRow> after = RowsToPutBack(step, title);
+  for (const PlanRow& row : before) {
+    const auto left = std::find_if(after.begin(), after.end(), [&](const PlanRow& other) {
+      return other.setting == row.setting;
+    });
+    if (left == after.end()) {
+      PrintInfo(Format(L"  back: %ls = %ls", row.setting.c_str(), row.target.c_str()));
+    } else {
+      PrintError(Format(L"  not back: %ls is %ls; its recorded value %ls stays recorded",
+                        row.setting.c_str(), left->current.c_str(), left->target.c_str()));
+    }
+  }
+  return putBack && after.empty();
 }
 
 }  // namespace
@@ -239,8 +256,7 @@ RestoreOutcome RestoreStep(const std::wstring& step) {
   if (!StepRan(step)) {
     for (const std::wstring& shared : SharedWithHardening(step)) std::erase(names, shared);
   }
-  const bool putBack = PutBack(step);
-  if (!ReportRows(step) || !putBack) return RestoreOutcome::kFailed;
+  if (!PutBackRowByRow(step)) return RestoreOutcome::kFailed;
   if (!DeleteRecords(names)) {
     PrintError(
         Format(L"The values were put back, but some records of the step could not be "

@@ -45,8 +45,7 @@ veltrane --plan --ppm --no-pause
 expect_eq "--plan exits 0" 0 "$status"
 expect_match "the plan lists HAGS" "\[needs a restart\] hardware-accelerated GPU scheduling" \
   "$(cat "$E2E_WORK/out")"
-expect_match "the timer's period needs a measurement" \
-  "\[change\] period the service holds \| Timer period \| \(not installed\)  →  needs a measurement" \
+expect_match "the timer's period is planned" "\[change\] period the service holds \| Timer period \| " \
   "$(cat "$E2E_WORK/out")"
 expect_match "the timer's service would be created" "Service Veltrane \| \(absent\)  →  .*--service, start 2" \
   "$(cat "$E2E_WORK/out")"
@@ -83,8 +82,13 @@ for command in --status --health --report --plan "--plan timer --resolution 5070
   json_check "$command --json is one document" "$E2E_WORK/doc.json"
 done
 expect_match "the held period" '"units": 5070' "$(cat "$E2E_WORK/doc.json")"
-expect_match "the timer plan holds the period on the service" '"target": "5070"' \
-  "$(cat "$E2E_WORK/doc.json")"
+if python3 - "$E2E_WORK/doc.json" <<'PY'; then pass "the timer plan's period is the service's"; else fail "the timer plan's period is the service's" "$(head -c 600 "$E2E_WORK/doc.json")"; fi
+import json, sys
+rows = json.load(open(sys.argv[1], encoding="utf-8"))["steps"][0]["rows"]
+period = rows[0]["target"]
+desired = [r["target"] for r in rows if r["setting"].endswith("\\DesiredResolution")][0]
+assert rows[0]["setting"] == "Timer period" and period.startswith(desired + " ("), (period, desired)
+PY
 veltrane --benchmark --fidelity low --json --no-pause
 expect_eq "--benchmark --json exits 0" 0 "$status"
 cp "$E2E_WORK/out" "$E2E_WORK/doc.json"

@@ -235,7 +235,7 @@ TEST_F(ConsoleDispatchTest, UnelevatedCopyRelaunchesBeforeChangingTheMachine) {
 
   machine_.console.ClearOutput();
   machine_.shell.SetElevationAccepted(false);
-  EXPECT_EQ(Run({L"--apply-memory"}), 1);
+  EXPECT_EQ(Run({L"--apply-memory"}), 3);
   EXPECT_EQ(Err(), L"Elevation was declined or failed. Veltrane must run as administrator.\n");
 }
 

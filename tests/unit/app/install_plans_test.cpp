@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <map>
 
 #include "platform/sim/afterburner_sim.h"
@@ -85,9 +84,6 @@ TEST_F(AfterburnerPlanTest, TheConfigurationIsPlannedAndTheScanIsNamedAsUnknown)
   const std::wstring cfgPath = std::wstring(kFolder) + L"\\MSIAfterburner.cfg";
   const std::string cfg = machine_.files.ReadAll(cfgPath).value_or("");
   auto rows = BySetting(PlanAfterburner());
-  for (const auto& [setting, row] : rows) {
-    std::wcerr << setting << L" | " << row.current << L" -> " << row.target << L"\n";
-  }
   EXPECT_EQ(machine_.registry.Snapshot(), registry);
   EXPECT_EQ(machine_.files.ReadAll(cfgPath).value_or(""), cfg);
   EXPECT_FALSE(machine_.task_scheduler.Xml(kAfterburnerLogonTask));

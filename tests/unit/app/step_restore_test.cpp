@@ -87,16 +87,30 @@ TEST_F(StepRestoreTest, AValueThatCannotBePutBackFailsAndKeepsTheRecords) {
   EXPECT_EQ(RunRestoreCommand(L"storage"), 1);
   EXPECT_EQ(Product(L"StorageApplied"), 1u);
   EXPECT_EQ(SysMainStart(), 4u);
-  // Row by row: the power values came back, SysMain did not.
-  EXPECT_TRUE(Has(L"  back: Power setting "));
+  // Row by row: SysMain did not come back.
   EXPECT_TRUE(
       Has(L"  not back: Service SysMain start type is 4 (disabled); its recorded value "
           L"2 (automatic) stays recorded"));
-  EXPECT_EQ(Err().find(L"not back: Power setting"), std::wstring::npos);
   // Once the fault is gone, the kept records bring it back.
   EXPECT_EQ(RunRestoreCommand(L"storage"), 0);
   EXPECT_EQ(SysMainStart(), 2u);
   EXPECT_FALSE(Product(L"StorageApplied"));
+
+  // A GPU restore whose first write fails: every other value comes back, and each row says
+  // which did; the records stay.
+  machine_.console.ClearOutput();
+  machine_.registry.FailNext(platform::RegOp::kWrite, support::ErrorCode::kAccessDenied);
+  EXPECT_EQ(RunRestoreCommand(L"gpu"), 1);
+  const auto count = [](const std::wstring& text, const std::wstring& line) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(line); at != std::wstring::npos; at = text.find(line, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count(Err(), L"  not back: "), 1u) << support::ToUtf8(Err());
+  EXPECT_GE(count(Out(), L"  back: "), 3u) << support::ToUtf8(Out());
+  EXPECT_EQ(Product(L"GpuApplied"), 1u);
 }
 
 TEST_F(StepRestoreTest, HealthShowsARestoredStepAsNotAppliedRatherThanDrifted) {

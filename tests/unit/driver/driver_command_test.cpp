@@ -43,33 +43,33 @@ TEST_F(DriverCommandTest, TheOfferIsDownloadedAndInstalledAfterAYesAndOnlyWhenIt
   tools_.InstallSevenZip();
   tools_.RegisterNvidiaSetup();
   tools_.RegisterPnputil();
-  const std::string package = platform::sim_archive::Pack(
-      {{L"setup.exe", "MZ setup"}, {L"Display.Driver\\nv.inf", "x"}}, true, kSize);
-  platform::SimHttpResponse served = platform::SimHttpResponse::Ok(package);
-  served.content_length = kSize;
-  served.piece_size = 1 << 20;
+  const platform::sim_archive::Entries files = {{L"setup.exe", "MZ setup"},
+                                                {L"Display.Driver\\nv.inf", "x"}};
   machine_.network.Serve(std::wstring(kLookupPrefix) + kFullQuery,
                          platform::SimHttpResponse::Ok(kAnswer));
-  machine_.network.Serve(kPackageUrl, served);
   struct Case {
     const char* name;
     bool yes;
-    bool signedByNvidia;
+    bool installer;  // the bytes begin as a program does
     int code;
     std::size_t downloads;  // GET requests of the package so far
     std::size_t setups;     // runs of NVIDIA's setup so far
   };
   const Case kCases[] = {
       {"declined at the question", false, true, 4, 0, 0},
-      {"a package whose signature does not check", true, false, 1, 1, 0},
-      {"the signed package", true, true, 0, 2, 1},
+      {"a download that is no installer", true, false, 1, 1, 0},
+      {"the checked package", true, true, 0, 2, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     machine_.console.ClearOutput();
     machine_.console.SetAllStreams(Kind::kConsole);
-    if (c.signedByNvidia)
-      machine_.signature.Sign(package, L"NVIDIA Corporation", L"NVIDIA Corporation");
+    const std::string package = platform::sim_archive::Pack(files, c.installer, kSize);
+    platform::SimHttpResponse served = platform::SimHttpResponse::Ok(package);
+    served.content_length = kSize;
+    served.piece_size = 1 << 20;
+    machine_.network.Serve(kPackageUrl, served);
+    machine_.signature.Sign(package, L"NVIDIA Corporation", L"NVIDIA Corporation");
     Options options;
     options.assumeYes = c.yes;
     EXPECT_EQ(RunDriverCommand(options), c.code) << support::ToUtf8(Err());

@@ -137,6 +137,7 @@ TEST_F(BenchmarkOnlyFlowTest, SummaryBlock) {
 
 // --benchmark --json: standard output is the run's result alone.
 TEST_F(BenchmarkOnlyFlowTest, TheJsonDocumentIsTheRunsResult) {
+  machine_.console.SetAllStreams(platform::SimConsole::StreamKind::kRedirected);
   const Arguments args = {L"--benchmark", L"--fidelity", L"low", L"--json"};
   Options options;
   ASSERT_TRUE(ParseOptions(args, options));
