@@ -13,6 +13,7 @@
 #include "gui/gui_host.h"
 #include "gui/input_router.h"
 #include "gui/measure_charts.h"
+#include "gui/screens/changes_list.h"
 #include "gui/shared_state.h"
 #include "gui/steps.h"
 
@@ -44,6 +45,7 @@ enum StepControl : int {
   kNavAggregate,
   kNavAbout,
   kPanelClose,
+  kRestorePrevious,
   kCheckFirst = 1100,     // + step index
   kFidelityFirst = 1120,  // + fidelity
   kCardStopFirst = 1140,  // + step index
@@ -72,6 +74,7 @@ struct StepScreenModel {
   float measureCelebration = 0;
   float holdCelebration = 0;
   bool updateDownloading = false;  // an update is being downloaded and put in place
+  ChangesView changes;             // a confirm screen's "What changes" and its restore
 };
 
 // The step a stage belongs to, or -1 (Welcome, Review, Health, Home, Full tune).
@@ -94,6 +97,7 @@ struct WindowRequest {
   bool health = false;
   bool scan = false;          // with health: a new scan as it opens
   bool restartPanel = false;  // the panel's state after the control
+  int restoreStep = -1;       // "Restore previous values" of this step: the window asks first
 };
 
 WindowRequest ActOnControl(int id, const StepScreenModel& model, Scheduler& scheduler);
