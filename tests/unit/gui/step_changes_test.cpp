@@ -76,12 +76,16 @@ TEST_F(GuiStepChanges, TheConfirmScreenShowsTheStepsOwnPlanForEachMachine) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(steps.Active());
+    const auto frame = [&] {
+      do {
+        canvas.Clear();
+        seconds += 0.05;
+        steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, {});
+      } while (steps.Transitioning());
+    };
+    frame();
     steps.Wheel(100);  // to the end of the list
-    do {
-      canvas.Clear();
-      seconds += 0.05;
-      steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, seconds, {});
-    } while (steps.Transitioning());
+    frame();
     const std::vector<std::string> row = Row(canvas, "threaded DPCs");
     ASSERT_EQ(row.size(), 3u) << canvas.AllText();
     EXPECT_EQ(row, c.row);
