@@ -140,7 +140,8 @@ void AddRows(StepPlan& plan, const std::wstring& id, const std::wstring& title,
                        failed ? PlanStatus::kNotSupported : PlanStatus::kAlreadySet});
 }
 
-// Binds the view and the feed to this thread for one scope, without dwelling.
+// Binds the view and the feed to this thread alone for one scope, without dwelling: the
+// window plans on a thread of its own while other threads write the machine for real.
 class PlanScope {
  public:
   PlanScope(platform::RecordingView& view, gui::Feed* feed)
@@ -158,7 +159,7 @@ class PlanScope {
   PlanScope& operator=(const PlanScope&) = delete;
 
  private:
-  platform::ScopedSystem system_;
+  platform::ScopedThreadSystem system_;
   bool dwell_;
   gui::Feed* feed_;
 };

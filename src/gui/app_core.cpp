@@ -387,6 +387,7 @@ void AppCore::Carry(const WindowActions& actions) {
   if (actions.installUpdate) promptRequested_ = true;  // asked, or refused, on the next poll
   // Exit from the tray may end the window while the picker is up: nothing else then acts.
   if (actions.pickFolder >= 0 && !PickSettingsFolder(actions.pickFolder)) return;
+  if (actions.restoreStep >= 0 && !AskRestore(actions.restoreStep)) return;
   if (!actions.repairKey.empty()) host_.Repair(actions.repairKey);
   if (!actions.openUrl.empty()) {
     const std::wstring error = host_.OpenWithShell(actions.openUrl);
@@ -419,6 +420,15 @@ void AppCore::Carry(const WindowActions& actions) {
   }
   if (actions.close) host_.PostClose();
   dirty_ = true;
+}
+
+bool AppCore::AskRestore(int step) {
+  // A refusal is told on the step's screen; nothing is asked.
+  if (steps_.RestoreRefused() != nullptr) return true;
+  const bool yes = Modal([&] { return host_.Ask(Question::kRestoreStep, RestoreQuestion(step)); });
+  if (!AfterModal()) return false;
+  if (yes) steps_.StartRestore(step);
+  return true;
 }
 
 bool AppCore::PickSettingsFolder(int field) {

@@ -117,6 +117,9 @@ class AppCore {
   void Carry(const WindowActions& actions);
   // False when the window went while the picker was up.
   bool PickSettingsFolder(int field);
+  // "Restore previous values": asked first unless refused; false when the window went
+  // while the question was up.
+  bool AskRestore(int step);
   // After a modal box: false when the window went while it was up; otherwise the click
   // that closed it must not act on the screen below.
   bool AfterModal();

@@ -11,6 +11,7 @@
 
 #include "app/feed.h"
 #include "app/machine_report.h"
+#include "app/step_plan.h"
 #include "driver/gpu_driver_offer.h"
 #include "measure/aggregate.h"
 #include "tweaks/cpu_probe.h"
@@ -48,6 +49,12 @@ struct GuiHost {
   std::function<CpuProbeView()> cpuProbe;
   std::function<GpuProbeView()> gpuProbe;
   std::function<int(Feed&feed)> ppm, gpu, afterburner, prepare, memory, storage;
+  // A step's confirm screen: what the step would change, from its own plan (never a list of
+  // its own). Read off the window thread.
+  std::function<StepPlan(int step)> planStep;
+  // "Restore previous values": the step's recorded values back, its lines to `feed`; 0
+  // restored, 1 a value could not be put back (records kept), 2 nothing to restore.
+  std::function<int(int step, Feed& feed)> restoreStep;
   std::function<void()> restartService;
   // The stronger fix for a repair key; the scheduler runs it at the end of that step's
   // repair run, under the step's locks.

@@ -7,11 +7,15 @@
 #include "app/elevation.h"
 #include "app/install_service_work.h"
 #include "app/output.h"
+#include "app/plan_command.h"
 #include "app/product.h"
+#include "app/step_names.h"
+#include "app/step_restore.h"
 #include "app/thread_context.h"
 #include "driver/driver_download.h"
 #include "driver/driver_install.h"
 #include "driver/driver_lookup.h"
+#include "gui/steps.h"
 #include "health/hardening.h"
 #include "health/monitor_settings.h"
 #include "measure/aggregate.h"
@@ -63,6 +67,15 @@ std::function<int(gui::Feed&)> StepCallback(bool dwell, const wchar_t* title, co
     CurrentThreadContext().dwellEnabled = dwell;
     return step(feed) ? 0 : 1;
   };
+}
+
+// The name --plan and --restore give a window step ("ppm" for CPU Tune); empty for the
+// measurement, which has neither.
+std::wstring NamedStepOf(int step) {
+  for (const NamedStep& named : NamedSteps()) {
+    if (std::wstring(named.selectionKey) == gui::Step(step).id) return named.name;
+  }
+  return {};
 }
 
 }  // namespace
@@ -155,6 +168,12 @@ gui::GuiHost MakeGuiHost(const Options& options) {
                              [](gui::Feed&) { return ApplyMemory(); });
   host.storage = StepCallback(dwell, L"STORAGE", L"SSD, PCIe, USB, TRIM, SysMain",
                               [](gui::Feed&) { return ApplyStorage(); });
+  // The same plan and restore as --plan STEP and --restore STEP, words and all.
+  host.planStep = [](int step) {
+    const std::vector<StepPlan> plans = PlanSteps(Options{}, NamedStepOf(step));
+    return plans.empty() ? StepPlan{} : plans.front();
+  };
+  host.restoreStep = [](int step, gui::Feed&) { return RunRestoreCommand(NamedStepOf(step)); };
   host.harden = [](const std::wstring& area) { HardenStep(area); };
   host.cleanStaleServices = RemoveStaleServices;
 

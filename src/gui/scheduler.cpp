@@ -205,7 +205,7 @@ bool Scheduler::HasWork(int step) const {
 }
 
 bool Scheduler::Launch(int step, bool show, Work work) {
-  if (IsBusy(runner_.State(step))) return false;
+  if (startsHeld_ || IsBusy(runner_.State(step))) return false;
   // Every step screen shows the machine as it is when the step starts.
   SystemView system;
   const bool fresh = static_cast<bool>(host_.system);

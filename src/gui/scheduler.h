@@ -75,6 +75,10 @@ class Scheduler {
   bool StartRepair(int step, bool automatic, std::uint32_t resolution = 0,
                    const std::wstring& hardenKey = {});
 
+  // While a step's restore runs no step starts, and a start asked for meanwhile is refused
+  // as for a busy slot: the restore puts back what the steps write.
+  void HoldStarts(bool held) { startsHeld_ = held; }
+
   // The selection screen's Begin; false with nothing selected.
   bool Begin();
   void ContinuePrepareAnyway() { prepareSettled_ = true; }
@@ -147,6 +151,7 @@ class Scheduler {
   std::atomic<int> fidelity_{1};
   std::array<bool, kStepCount> selection_{true, true, true, true, true, true, true, true, true};
   bool exited_ = false;
+  std::atomic<bool> startsHeld_{false};
 
   mutable std::mutex resultMu_;
   ResultView result_;  // guarded by resultMu_

@@ -19,6 +19,12 @@ namespace {
 constexpr int kMeasureStep = static_cast<int>(StepIndex::Measure);
 constexpr int kHoldStep = static_cast<int>(StepIndex::Hold);
 
+// The confirm screen of a tweak step comes right before its running screen.
+bool IsConfirm(Stage stage) {
+  const int step = screens::StepOfStage(stage);
+  return step >= 0 && RunningStage(step) - 1 == static_cast<int>(stage);
+}
+
 template <typename T>
 bool Ready(const std::future<T>& load) {
   return load.valid() && load.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -27,7 +33,7 @@ bool Ready(const std::future<T>& load) {
 }  // namespace
 
 StepWindow::StepWindow(GuiHost& host, RunnerClock& clock, SchedulerSink& sink)
-    : scheduler_(host, clock, sink), host_(host) {}
+    : scheduler_(host, clock, sink), host_(host), sink_(sink) {}
 
 void StepWindow::Start() {
   if (host_.cleanStaleServices) host_.cleanStaleServices();
@@ -60,7 +66,8 @@ bool StepWindow::Active() const {
   }
   // A read on its way must be collected, so the window keeps polling until it lands.
   return scheduler_.FullTuneActive() || FlowInProgress(v.flow) || factsLoad_.valid() ||
-         reportLoad_.valid() || aggregateLoad_.valid() || lastScanLoad_.valid();
+         reportLoad_.valid() || aggregateLoad_.valid() || lastScanLoad_.valid() ||
+         changes_.Reading() || restore_.Running();
 }
 
 bool StepWindow::CollectLoads() {
@@ -111,10 +118,51 @@ void StepWindow::ReportCopied(bool copied) {
                        : "The report could not be put on the clipboard.";
 }
 
+void StepWindow::FollowConfirm() {
+  const Stage stage = scheduler_.CurrentStage();
+  if (stage == changesStage_) return;
+  changesStage_ = stage;
+  restoreRefused_.clear();
+  restore_.Dismiss();
+  if (IsConfirm(stage)) changes_.Open(host_, screens::StepOfStage(stage));
+}
+
+bool StepWindow::PollRestore() {
+  const bool running = restore_.Running();
+  if (!restore_.Poll()) return false;
+  if (running && !restore_.Running()) {
+    scheduler_.HoldStarts(false);
+    // The restore left the step off the saved choices; Health reads the machine again.
+    if (restore_.Phase() == RestorePhase::kRestored) {
+      scheduler_.Selection()[static_cast<std::size_t>(restore_.Step())] = false;
+    }
+    sink_.RequestHealthScan();
+  }
+  return true;
+}
+
+const wchar_t* StepWindow::RestoreRefused() {
+  const TuneView v = scheduler_.View();
+  bool busy = false;
+  for (StepState s : v.state) busy = busy || IsBusy(s);
+  const wchar_t* refusal =
+      RestoreRefusal(busy, scheduler_.FullTuneActive(), FlowInProgress(v.flow), restore_.Running());
+  restoreRefused_ = refusal != nullptr ? refusal : L"";
+  return refusal;
+}
+
+bool StepWindow::StartRestore(int step) {
+  if (RestoreRefused() != nullptr || !restore_.Start(host_, step)) return false;
+  scheduler_.HoldStarts(true);
+  return true;
+}
+
 bool StepWindow::Poll() {
   scheduler_.Update(capacity_);
-  bool changed = CollectLoads() || scheduler_.CurrentStage() != drawnStage_ ||
-                 scheduler_.Flow().State() != drawnFlow_;
+  FollowConfirm();
+  bool changed = changes_.Poll(host_) || PollRestore();
+  changed = CollectLoads() || changed || scheduler_.CurrentStage() != drawnStage_ ||
+            scheduler_.Flow().State() != drawnFlow_;
   // A new measurement or hold changes what Home's tiles show.
   for (int step : {kMeasureStep, kHoldStep}) {
     const auto at = static_cast<std::size_t>(step);
@@ -212,6 +260,18 @@ screens::StepScreenModel StepWindow::Model(double seconds) {
   m.holdCelebration = holdCelebration_;
   m.updateDownloading = !updateProgress_.empty();
   m.stepRows = &stepRows_;
+  if (IsConfirm(m.stage)) {
+    const int step = screens::StepOfStage(m.stage);
+    m.changes.plan = changes_.PlanOf(step);
+    m.changes.list = &changes_.list();
+    m.changes.restorable =
+        step != static_cast<int>(StepIndex::Prepare) && static_cast<bool>(host_.restoreStep);
+    if (restore_.Step() == step) {
+      m.changes.restore = restore_.Phase();
+      m.changes.restoreReport = &restore_.Report();
+    }
+    m.changes.restoreRefused = restoreRefused_;
+  }
   return m;
 }
 
@@ -453,6 +513,7 @@ WindowActions StepWindow::Act(const InputResult& input) {
   actions.scan = request.health && !health_.scanned && !health_.scanning;
   actions.openLog = request.openLog;
   actions.close = request.close;
+  actions.restoreStep = request.restoreStep;
   if (request.restart) {
     if (const wchar_t* refusal = RestartRefused()) {
       restartMessage_ = refusal;
@@ -540,7 +601,8 @@ ScrollList* StepWindow::ScrolledList() {
     case Stage::Health:
       return &healthState_.list;
     default:
-      return nullptr;  // a step's rows move only under the pointer: its page has more
+      // A confirm page's rows move from anywhere on it; a step's rows only under the pointer.
+      return IsConfirm(scheduler_.CurrentStage()) ? &changes_.list() : nullptr;
   }
 }
 

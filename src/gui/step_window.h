@@ -15,12 +15,14 @@
 #include "gui/input_router.h"
 #include "gui/last_scan.h"
 #include "gui/measure_charts.h"
+#include "gui/restore_flow.h"
 #include "gui/scheduler.h"
 #include "gui/screens/aggregate_screen.h"
 #include "gui/screens/health_screen.h"
 #include "gui/screens/home_screen.h"
 #include "gui/screens/settings_screen.h"
 #include "gui/screens/step_screens.h"
+#include "gui/step_changes.h"
 #include "gui/window_frame.h"
 
 namespace gui {
@@ -62,6 +64,7 @@ struct WindowActions {
   bool maintainSwitched = false;  // "Maintain timing" was switched on Home or in Settings
   bool installUpdate = false;     // Home's "Install update": the window asks first
   int pickFolder = -1;            // Settings' "Browse": the index in kFolderFields
+  int restoreStep = -1;           // "Restore previous values": the window asks first
 };
 
 class StepWindow {
@@ -128,6 +131,12 @@ class StepWindow {
   // clipboard and tells how that went.
   std::optional<std::wstring> TakeReport();
   void ReportCopied(bool copied);
+  // "Restore previous values" asked for: null when the window may ask the user, else why
+  // not (the step's screen says so too).
+  const wchar_t* RestoreRefused();
+  // The user said yes: the restore starts unless something started meanwhile.
+  bool StartRestore(int step);
+
   // Why the folder just picked was refused or is not used yet; empty clears it.
   void SetFolderNote(const std::wstring& error) { folderNote_ = error; }
 
@@ -152,12 +161,17 @@ class StepWindow {
   screens::StepScreenModel Model(double seconds);
   // The frame's step line; the sequence's clock starts when the line first shows.
   std::string StepLine(const screens::StepScreenModel& m, double seconds);
+  // A confirm screen entered reads its plan again; one left lets its restore report go.
+  void FollowConfirm();
+  // Takes the restore's lines and end; true when they changed.
+  bool PollRestore();
   // Takes a finished read of the last scan and starts the next when there is reason to look;
   // true when the picture changed.
   bool PollLastScan();
 
   Scheduler scheduler_;
   GuiHost& host_;
+  SchedulerSink& sink_;
   InputRouter router_;
   std::array<FeedSnapshot, kStepCount> feeds_;
   MeasureCharts charts_;  // fed from every copy of the Measure feed
@@ -181,6 +195,10 @@ class StepWindow {
   std::optional<ReportFacts> facts_;
   std::optional<std::wstring> report_;
   screens::HomeScreenState homeState_;
+  StepChanges changes_;
+  RestoreFlow restore_;
+  std::wstring restoreRefused_;
+  Stage changesStage_ = Stage::Welcome;
   std::string homeNotice_;
   std::wstring folderNote_;
   int hovered_ = -1;

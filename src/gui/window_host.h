@@ -26,6 +26,7 @@ enum class Question {
   kStopRunningSteps,  // closing while steps run: stop them and close?
   kMaintainTiming,    // the first start's maintain question
   kInstallUpdate,     // a waiting release: download it and replace this copy?
+  kRestoreStep,       // put back the values one step changed?
 };
 enum class Notice { kInformation, kWarning };
 

@@ -72,4 +72,18 @@ class ScopedSystem {
   System* previous_;
 };
 
+// Installs `system` for the calling thread alone, for its lifetime: Sys() on this thread
+// answers it while every other thread keeps the process's. A plan made in the window runs
+// this way, beside steps and scans that read and write the machine for real.
+class ScopedThreadSystem {
+ public:
+  explicit ScopedThreadSystem(System& system);
+  ~ScopedThreadSystem();
+  ScopedThreadSystem(const ScopedThreadSystem&) = delete;
+  ScopedThreadSystem& operator=(const ScopedThreadSystem&) = delete;
+
+ private:
+  System* previous_;
+};
+
 }  // namespace platform

@@ -51,7 +51,7 @@ constexpr ConfirmText kConfirms[] = {
 }  // namespace
 
 void DrawConfirm(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& router) {
-  const Rect card{c.x, c.y, std::min(c.width, 820.0f), std::min(c.height, 360.0f)};
+  const Rect card{c.x, c.y, std::min(c.width, 980.0f), c.height};
   DrawCard(canvas, card);
   const Rect in{card.x + 24, card.y + 20, card.width - 48, card.height - 40};
   float y = in.y;
@@ -99,9 +99,26 @@ void DrawConfirm(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
   }
   y = Paragraph(canvas, {in.x, y, in.width, 0}, explanation, 110, TextStyle::kBody,
                 explanationColor);
-  ButtonRow(canvas, router, {in.x, in.Bottom() - kButtonHeight, in.width, 0},
-            {{primary, kPrimary, ButtonKind::kPrimary, 0},
-             {"Skip this step", kSkip, ButtonKind::kSecondary, 0}});
+  const ChangesView& changes = m.changes;
+  const float buttons = in.Bottom() - kButtonHeight;
+  const float below = changes.restoreRefused.empty() ? 0.0f : 26.0f;
+  DrawChanges(canvas, {in.x, y + 8, in.width, buttons - below - kGap - y - 8}, changes);
+  if (!changes.restoreRefused.empty()) {
+    canvas.Text(ToUtf8(changes.restoreRefused), {in.x, buttons - below, in.width, 20},
+                TextStyle::kSmall, kCoral);
+  }
+  const Rect row{in.x, buttons, in.width, 0};
+  if (changes.restorable && changes.restore != RestorePhase::kRunning) {
+    ButtonRow(canvas, router, row,
+              {{primary, kPrimary, ButtonKind::kPrimary, 0},
+               {"Skip this step", kSkip, ButtonKind::kSecondary, 0},
+               {"Restore previous values", kRestorePrevious, ButtonKind::kSecondary,
+                kControlNeverDefault}});
+  } else {
+    ButtonRow(canvas, router, row,
+              {{primary, kPrimary, ButtonKind::kPrimary, 0},
+               {"Skip this step", kSkip, ButtonKind::kSecondary, 0}});
+  }
 }
 
 }  // namespace gui::screens

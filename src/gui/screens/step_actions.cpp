@@ -146,6 +146,9 @@ WindowRequest ActOnControl(int id, const StepScreenModel& m, Scheduler& s) {
     case kNavHome:
       s.GoHome();
       return out;
+    case kRestorePrevious:
+      if (m.changes.restorable) out.restoreStep = StepOfStage(m.stage);
+      return out;
     default:
       break;
   }

@@ -14,6 +14,7 @@
 #include "gui/input_router.h"
 #include "gui/measure_charts.h"
 #include "gui/scroll_list.h"
+#include "gui/screens/changes_list.h"
 #include "gui/shared_state.h"
 #include "gui/steps.h"
 
@@ -45,6 +46,7 @@ enum StepControl : int {
   kNavAggregate,
   kNavAbout,
   kPanelClose,
+  kRestorePrevious,
   kCheckFirst = 1100,     // + step index
   kFidelityFirst = 1120,  // + fidelity
   kCardStopFirst = 1140,  // + step index
@@ -74,6 +76,7 @@ struct StepScreenModel {
   float holdCelebration = 0;
   bool updateDownloading = false;  // an update is being downloaded and put in place
   ScrollList* stepRows = nullptr;  // the window's scroll of a tweak step's rows
+  ChangesView changes;             // a confirm screen's "What changes" and its restore
 };
 
 // The step a stage belongs to, or -1 (Welcome, Review, Health, Home, Full tune).
@@ -96,6 +99,7 @@ struct WindowRequest {
   bool health = false;
   bool scan = false;          // with health: a new scan as it opens
   bool restartPanel = false;  // the panel's state after the control
+  int restoreStep = -1;       // "Restore previous values" of this step: the window asks first
 };
 
 WindowRequest ActOnControl(int id, const StepScreenModel& model, Scheduler& scheduler);

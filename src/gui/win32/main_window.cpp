@@ -456,6 +456,9 @@ bool App::Ask(Question question, const std::wstring& text) {
     case Question::kInstallUpdate:
       style |= MB_ICONINFORMATION | MB_DEFBUTTON2 | MB_SETFOREGROUND;
       break;
+    case Question::kRestoreStep:
+      style |= MB_ICONQUESTION | MB_DEFBUTTON2;
+      break;
   }
   return ::MessageBoxW(window_, text.c_str(), L"Veltrane", style) == IDYES;
 }

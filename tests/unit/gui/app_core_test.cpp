@@ -6,10 +6,13 @@
 #include <functional>
 #include <utility>
 
+#include "app/thread_context.h"
+#include "gui/real_host.h"
 #include "gui/recording_canvas.h"
 #include "platform/sim/sim_machine.h"
 #include "scheduler_fakes.h"
 #include "update/copy_messages.h"
+#include "tweaks/small_steps.h"
 
 namespace gui {
 namespace {
@@ -62,7 +65,8 @@ class FakeWindowHost final : public WindowHost {
     return menuChoice;
   }
   bool Ask(Question question, const std::wstring&) override {
-    return Box(std::array{L"ask stop", L"ask maintain", L"ask update"}[static_cast<int>(question)]);
+    return Box(std::array{L"ask stop", L"ask maintain", L"ask update",
+                          L"ask restore"}[static_cast<int>(question)]);
   }
   void Tell(Notice, const std::wstring& text) override { Note(L"tell " + text); }
   bool AskStartup() override { return Box(L"ask startup"); }
@@ -668,6 +672,80 @@ TEST(GuiAppCore, RestartShowsTheFirmwareAdviceFirst) {
   EXPECT_EQ(c.host.log,
             L"tell Veltrane: restarting. In BIOS, lock the CPU multiplier, disable deep C-states, "
             L"enable XMP or DOCP, and turn on Above 4G if you want Resizable BAR.; restart");
+}
+
+// "Restore previous values" on Storage's screen, over a machine Storage ran on: asked
+// first; a yes puts the values back off the window thread and shows how it went, a no
+// changes nothing, a step running anywhere refuses it before anything is asked, and a value
+// that cannot go back is shown as a failure with the records kept.
+TEST(GuiAppCore, RestorePreviousValuesAsksThenRestoresOrSaysWhyNot) {
+  struct Row {
+    const char* name;
+    bool answer, stepRunning, fault;
+    const wchar_t* log;
+    const char* shown;
+    bool recordsKept;
+    std::uint32_t sysMainStart;  // 2 automatic, as before Storage; 4 disabled by Storage
+  };
+  const Row kRows[] = {
+      {"confirmed", true, false, false, L"ask restore", "Previous values restored", false, 2},
+      {"cancelled", false, false, false, L"ask restore", "What changes", true, 4},
+      {"refused while a step runs", true, true, false, L"",
+       "A step is still running. Restore previous values when it has finished.", true, 4},
+      {"a value cannot go back", true, false, true, L"ask restore",
+       "ERROR: Some Storage settings could not be put back; their previous values stay recorded "
+       "under HKLM\\SOFTWARE\\Veltrane",
+       true, 4},
+  };
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    platform::SimMachine m;
+    platform::ScopedSystem guard(m.system());
+    m.tools.Install();
+    m.console.SetAllStreams(platform::SimConsole::StreamKind::kRedirected);
+    CurrentThreadContext().dwellEnabled = false;
+    m.services.Seed(L"SysMain", {L"SysMain", L"svchost.exe", platform::ServiceStartType::kAuto},
+                    platform::ServiceRunState::kRunning);
+    ASSERT_TRUE(ApplyStorage());
+    const auto sysMain = [&] {
+      return static_cast<std::uint32_t>(m.services.Find(L"SysMain")->config.start_type);
+    };
+
+    Core c(Answered());
+    Options options;
+    options.noPause = true;
+    const GuiHost real = MakeGuiHost(options);
+    c.f.host.planStep = real.planStep;
+    c.f.host.restoreStep = real.restoreStep;
+    c.Started();
+    if (row.stepRunning) c.RunStep();
+    c.steps.scheduler().ShowStep(static_cast<int>(StepIndex::Storage));
+    if (!row.stepRunning) {
+      c.steps.Poll();
+      c.Drain();  // the plan is read before the fault is set
+    }
+    if (row.fault) {
+      m.services.FailNext(platform::ServiceOp::kChangeConfig, support::ErrorCode::kAccessDenied);
+    }
+    const int scans = c.f.sink.scans;
+    c.host.answers = {row.answer};
+    c.Click("Restore previous values");
+    if (!row.stepRunning) c.Drain();
+    RecordingCanvas canvas;
+    c.steps.Draw(canvas, 1340, 880, "2.10.1", 1.0f, c.seconds + 1, {});
+    EXPECT_TRUE(canvas.FindText(row.shown)) << canvas.AllText();
+    EXPECT_EQ(c.host.log, row.log);
+    EXPECT_EQ(
+        m.registry
+            .ReadDword({platform::Hive::kLocalMachine, L"SOFTWARE\\Veltrane", L"StorageApplied"})
+            .ok(),
+        row.recordsKept);
+    EXPECT_EQ(sysMain(), row.sysMainStart);
+    // The health scan that shows the step as not applied follows every restore that ran.
+    EXPECT_EQ(c.f.sink.scans - scans, row.answer && !row.stepRunning ? 1 : 0);
+    c.gate.Open();
+    c.Drain();
+  }
 }
 
 }  // namespace
