@@ -65,9 +65,10 @@ std::string CopyStartupToProfile1(const std::string& text) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (profile1 && i > profile1->header && i < profile1->end) continue;
     out.append(lines[i].body);
-    // The header's line may be the file's last and have no ending of its own.
+    // The header's line is ended the file's way: it may have no ending of its own (the
+    // file's last line), or a lone CR that the copied lines' LF would fuse into one break.
     if (profile1 && i == profile1->header) {
-      out.append(lines[i].ending.empty() ? std::string_view(eol) : lines[i].ending);
+      out.append(eol);
       out.append(startup);
     } else {
       out.append(lines[i].ending);

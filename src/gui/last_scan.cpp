@@ -49,7 +49,7 @@ PatternView PatternOf(std::uint32_t n, double median, double mean, double stdev,
 }  // namespace
 
 std::uint32_t ReplayRunRows(std::string_view text, ChartSnapshot& picture) {
-  picture.cells.fill({});
+  picture.cells = {};
   picture.totals = {};
   Replay replay{picture};
   std::vector<CandidateView> candidates;

@@ -50,25 +50,15 @@ void AppendTuneHistoryLocked(const std::wstring& folder, const std::wstring& are
   if (folder.empty() || area.empty()) return;
   if (!ReadyToWrite(folder).empty()) return;
   const std::wstring path = HistoryPath(folder);
-  // Step 1: the old lines plus the new one. Only a missing file is empty: one that
-  // cannot be read keeps every saved line, and this one is not added.
+  // Only a missing file is empty: one that cannot be read keeps every saved line, and
+  // this one is not added. The file is replaced whole.
   auto old = ReadDataFile(path);
   if (!old && old.error().code != support::ErrorCode::kNotFound) {
     ReportDataFileFailure(path, old.error());
     return;
   }
-  std::string text = old ? std::move(old).value() : std::string{};
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  text += StampNow() + "," + support::ToUtf8(CleanField(area)) + "," +
-          support::ToUtf8(CleanField(message)) + "\n";
-  // Step 2: the newest lines only, LF-ended, replaced whole.
-  std::vector<std::string_view> lines = SplitLines(text);
-  const std::size_t first = lines.size() > kHistoryLineLimit ? lines.size() - kHistoryLineLimit : 0;
-  std::string kept;
-  for (std::size_t i = first; i < lines.size(); ++i) {
-    kept.append(lines[i]);
-    kept += '\n';
-  }
+  const std::string kept =
+      WithHistoryLine(old ? std::string_view(*old) : std::string_view{}, StampNow(), area, message);
   const support::Status saved = WriteFileAtomically(path, kept);
   if (!saved) ReportDataFileFailure(path, saved.error());
 }
@@ -81,12 +71,38 @@ void AppendTuneHistory(const std::wstring& folder, const std::wstring& area,
 }
 
 std::vector<HistoryEntry> ReadTuneHistoryLocked(const std::wstring& folder) {
-  std::vector<HistoryEntry> history;
   const auto bytes = ReadDataFile(HistoryPath(folder));
-  if (!bytes.ok()) return history;
-  const std::vector<std::string_view> lines = SplitLines(*bytes);
+  if (!bytes.ok()) return {};
+  return ParseTuneHistory(*bytes);
+}
+
+std::string WithHistoryLine(std::string_view text, std::string_view stamp, const std::wstring& area,
+                            const std::wstring& message) {
+  // The old lines plus the new one, then the newest lines only, LF-ended.
+  std::string all(text);
+  if (!all.empty() && all.back() != '\n') all += '\n';
+  all.append(stamp);
+  all +=
+      "," + support::ToUtf8(CleanField(area)) + "," + support::ToUtf8(CleanField(message)) + "\n";
+  const std::vector<std::string_view> lines = SplitLines(all);
+  const std::size_t first = lines.size() > kHistoryLineLimit ? lines.size() - kHistoryLineLimit : 0;
+  std::string kept;
+  for (std::size_t i = first; i < lines.size(); ++i) {
+    kept.append(lines[i]);
+    kept += '\n';
+  }
+  return kept;
+}
+
+std::vector<HistoryEntry> ParseTuneHistory(std::string_view text) {
+  std::vector<HistoryEntry> history;
+  const std::vector<std::string_view> lines = SplitLines(text);
   for (auto it = lines.rbegin(); it != lines.rend() && history.size() < kHistoryLineLimit; ++it) {
-    const std::vector<std::string_view> f = SplitFields(*it);
+    // A hand-edited line may end in several carriage returns, and each rewrite keeps all
+    // but one of them: none belongs to the entry, or it would change with every append.
+    std::string_view line = *it;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string_view> f = SplitFields(line);
     if (f.size() < 3) continue;
     history.push_back({support::FromUtf8(f[0]), support::FromUtf8(f[1]), support::FromUtf8(f[2])});
   }

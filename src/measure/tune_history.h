@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr std::size_t kHistoryLineLimit = 500;
@@ -23,3 +24,9 @@ void AppendTuneHistoryLocked(const std::wstring& folder, const std::wstring& are
 // Up to 500 entries, newest first; lines with fewer than three fields are skipped.
 // The caller holds DataFilesLock.
 std::vector<HistoryEntry> ReadTuneHistoryLocked(const std::wstring& folder);
+
+// The file's text as the two above see it, away from the disk: whatever bytes the file
+// holds, with the line "stamp,area,message" added (cleaned as above), and read back.
+std::string WithHistoryLine(std::string_view text, std::string_view stamp, const std::wstring& area,
+                            const std::wstring& message);
+std::vector<HistoryEntry> ParseTuneHistory(std::string_view text);

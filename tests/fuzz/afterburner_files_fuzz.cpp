@@ -21,11 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (joined != text) __builtin_trap();
   for (const IniSection& section : SplitIniSections(lines)) {
     if (section.header >= section.end || section.end > lines.size()) __builtin_trap();
-    (void)IniValue(lines, section.name, "VFCurve");
   }
   const std::string once = SetCfgValue(text, "StartMinimized", "1");
   if (SetCfgValue(once, "StartMinimized", "1") != once) __builtin_trap();
   const std::string profile = CopyStartupToProfile1(std::string(text));
   if (CopyStartupToProfile1(profile) != profile) __builtin_trap();
+  // The look-ups the program makes, by name: one per section would make each input cost
+  // its sections times its lines.
+  (void)IniValue(lines, "Startup", "VFCurve");
+  (void)IniValue(lines, "Profile1", "CoreClkBoost");
   return 0;
 }

@@ -11,32 +11,41 @@
 #include "gui/chart_data.h"
 #include "gui/last_scan.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto picture = std::make_unique<gui::ChartSnapshot>();
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::uint32_t rows = gui::ReplayRunRows(text, *picture);
-  if (rows > gui::kMaxLastScanRows) __builtin_trap();
+namespace {
+
+// The checks walk every cell of the lattice, within its bounds: left uninstrumented, they
+// cost no callback and no shadow check per cell, and teach the fuzzer nothing it could use.
+__attribute__((no_sanitize("address", "coverage"))) bool Consistent(
+    const gui::ChartSnapshot& picture, std::uint32_t rows) {
   std::uint64_t all = 0;
-  for (const gui::LatticeCell& cell : picture->cells) {
-    if (cell.late > cell.all || cell.backToBack + cell.afterIdle != cell.all) {
-      __builtin_trap();
-    }
+  for (const gui::LatticeCell& cell : picture.cells) {
+    if (cell.late > cell.all || cell.backToBack + cell.afterIdle != cell.all) return false;
     all += cell.all;
   }
-  if (rows == 0 && (all != 0 || picture->totals.sampleCount != 0)) __builtin_trap();
-  if (all > picture->totals.sampleCount) __builtin_trap();
-  for (const gui::StatTexels& column : picture->stats) {
+  if (rows == 0 && (all != 0 || picture.totals.sampleCount != 0)) return false;
+  if (all > picture.totals.sampleCount) return false;
+  for (const gui::StatTexels& column : picture.stats) {
     for (const float v : column.levels) {
-      if (!std::isfinite(v)) __builtin_trap();
+      if (!std::isfinite(v)) return false;
     }
     for (const float v : column.score) {
-      if (!std::isfinite(v)) __builtin_trap();
+      if (!std::isfinite(v)) return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const auto picture = std::make_unique<gui::ChartSnapshot>();
+  static const auto again = std::make_unique<gui::ChartSnapshot>();
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::uint32_t rows = gui::ReplayRunRows(text, *picture);
+  if (rows > gui::kMaxLastScanRows || !Consistent(*picture, rows)) __builtin_trap();
   // The same text replays to the same picture.
-  const auto cells = picture->cells;
-  if (gui::ReplayRunRows(text, *picture) != rows ||
-      std::memcmp(cells.data(), picture->cells.data(), sizeof cells) != 0) {
+  if (gui::ReplayRunRows(text, *again) != rows ||
+      std::memcmp(picture->cells.data(), again->cells.data(), sizeof picture->cells) != 0) {
     __builtin_trap();
   }
   return 0;

@@ -1,8 +1,8 @@
-// The sim's version resources: a marker in the file's own bytes.
 #include <cstdio>
 #include <string>
 
 #include "platform/sim/files_sim.h"
+#include "platform/sim/sim_version.h"
 
 namespace platform {
 namespace {
@@ -17,24 +17,29 @@ std::string SimFiles::VersionedBytes(const FileVersion& version) {
          std::to_string(version.revision) + "\r\n";
 }
 
-support::Result<FileVersion> SimFiles::ReadFileVersion(const std::wstring& path) {
-  auto bytes = ReadAll(path);
-  if (!bytes) return bytes.error();
-  // ERROR_RESOURCE_TYPE_NOT_FOUND, as GetFileVersionInfoSizeW says of a file without one.
-  const auto missing = support::Fail(support::ErrorCode::kFailed, path, 1813);
-  const std::size_t at = bytes->find(kMarker);
-  if (at == std::string::npos) return missing;
+std::optional<FileVersion> sim::VersionIn(std::string_view bytes) {
+  const std::size_t at = bytes.find(kMarker);
+  if (at == std::string_view::npos) return std::nullopt;
   unsigned parts[4] = {};
-  const std::string text = bytes->substr(at + sizeof(kMarker) - 1, 64);
+  const std::string text(bytes.substr(at + sizeof(kMarker) - 1, 64));
   if (std::sscanf(text.c_str(), "%5u.%5u.%5u.%5u", &parts[0], &parts[1], &parts[2], &parts[3]) !=
       4) {
-    return missing;
+    return std::nullopt;
   }
   for (unsigned part : parts) {
-    if (part > 0xFFFF) return missing;
+    if (part > 0xFFFF) return std::nullopt;
   }
   return FileVersion{static_cast<std::uint16_t>(parts[0]), static_cast<std::uint16_t>(parts[1]),
                      static_cast<std::uint16_t>(parts[2]), static_cast<std::uint16_t>(parts[3])};
+}
+
+support::Result<FileVersion> SimFiles::ReadFileVersion(const std::wstring& path) {
+  auto bytes = ReadAll(path);
+  if (!bytes) return bytes.error();
+  const std::optional<FileVersion> version = sim::VersionIn(*bytes);
+  // ERROR_RESOURCE_TYPE_NOT_FOUND, as GetFileVersionInfoSizeW says of a file without one.
+  if (!version) return support::Fail(support::ErrorCode::kFailed, path, 1813);
+  return *version;
 }
 
 }  // namespace platform

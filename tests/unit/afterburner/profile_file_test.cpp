@@ -24,6 +24,9 @@ TEST(CopyStartupToProfile1Test, ReplacesOnlyProfile1) {
        "[Defaults]\nA=1\n[Startup]\nVFCurve=NEW\n[Profile1]\nVFCurve=NEW\n"},
       {"Profile1 header as the last line", "[Startup]\r\nVFCurve=NEW\r\n[Profile1]",
        "[Startup]\r\nVFCurve=NEW\r\n[Profile1]\r\nVFCurve=NEW\r\n"},
+      {"a lone CR after the header does not fuse with the copied lines",
+       "[Startup]\n\nVFCurve=NEW\n[Profile1]\rVFCurve=OLD\n",
+       "[Startup]\n\nVFCurve=NEW\n[Profile1]\n\nVFCurve=NEW\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

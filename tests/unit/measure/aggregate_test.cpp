@@ -336,6 +336,16 @@ TEST_F(AggregateTest, HistoryLinesAreCleanedCutAndRolled) {
   EXPECT_EQ(history.back().message, std::wstring(240, L'x'));
 }
 
+TEST_F(AggregateTest, AHandEditedHistoryLineReadsTheSameAfterEachAppend) {
+  Seed(L"tune-history.csv", "2024-04-30 09:00:00,CPU,edited\r\r\r\n");
+  for (const wchar_t* message : {L"first", L"second"}) {
+    AppendTuneHistory(kFolder, L"Timer", message);
+    const std::vector<HistoryEntry> history = LoadAggregateView(kFolder).history;
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().message, L"edited");
+  }
+}
+
 TEST_F(AggregateTest, HistoryCutNeverSplitsACharacterOutsideTheBasicPlane) {
   // 239 units, then a character that needs two: it does not fit and is left out whole.
   const std::wstring message = std::wstring(239, L'a') + L"\U0001F600" + L"b";
