@@ -13,8 +13,8 @@
 #include "gui/gui_host.h"
 #include "gui/input_router.h"
 #include "gui/measure_charts.h"
-#include "gui/scroll_list.h"
 #include "gui/screens/changes_list.h"
+#include "gui/scroll_list.h"
 #include "gui/shared_state.h"
 #include "gui/steps.h"
 

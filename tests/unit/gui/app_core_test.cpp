@@ -11,8 +11,8 @@
 #include "gui/recording_canvas.h"
 #include "platform/sim/sim_machine.h"
 #include "scheduler_fakes.h"
-#include "update/copy_messages.h"
 #include "tweaks/small_steps.h"
+#include "update/copy_messages.h"
 
 namespace gui {
 namespace {

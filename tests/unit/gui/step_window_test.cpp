@@ -499,8 +499,8 @@ TEST(GuiStepWindow, WheelMovesWhatIsUnderThePointer) {
        nullptr, 5, "Storage", true, -136},
       {"Settings at its top, turned back", Stage::Home, Panel::kSettings, "Timers", -1, "Storage",
        true, 0},
-      {"a step screen has no list", Stage::CpuConfirm, Panel::kNone, "CPU Tune", 1, "CPU Tune",
-       false, 0},
+      {"a confirm screen: its changes move, its title stays", Stage::CpuConfirm, Panel::kNone,
+       "CPU Tune", 1, "CPU Tune", true, 0},
       {"About has no list", Stage::Home, Panel::kAbout, "Links", 1, "Links", false, 0},
   };
   for (const Case& c : cases) {
