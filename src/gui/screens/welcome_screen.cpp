@@ -31,11 +31,14 @@ void DrawWelcome(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
   canvas.Text("Select the steps to run  -  everything is on by default", {c.x, y, left, 22},
               TextStyle::kHeading, kCoolWhite);
   y += 30;
-  const float itemHeight = std::clamp((c.Bottom() - y) / 9.0f - 6, 30.0f, 46.0f);
+  const float itemHeight = std::clamp((c.Bottom() - y) / 9.0f - 6, 26.0f, 46.0f);
+  // An item too short for two lines keeps its name alone rather than one over the other.
+  const bool subtitles = itemHeight >= 44;
   for (int i = 0; i < kStepCount; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    DrawCheckItem(canvas, router, {c.x, y, left, itemHeight}, kStepNames[at], Subtitle(i),
-                  m.tune.selected[at], kCheckFirst + i);
+    DrawCheckItem(canvas, router, {c.x, y, left, itemHeight}, kStepNames[at],
+                  subtitles ? Subtitle(i) : std::string_view(), m.tune.selected[at],
+                  kCheckFirst + i);
     y += itemHeight + 6;
   }
 
@@ -57,6 +60,11 @@ void DrawWelcome(Canvas& canvas, Rect c, const StepScreenModel& m, InputRouter& 
       const auto fidelity = static_cast<Fidelity>(f);
       const std::string label = ToUtf8(FidelityChoiceLabel(fidelity));
       const float w = ButtonWidth(canvas, label, 130);
+      // A choice that would leave the column starts a second row.
+      if (x > rx && x + w > rx + rw) {
+        x = rx;
+        ry += kButtonHeight + kGap;
+      }
       DrawButton(canvas, router, {x, ry, w, kButtonHeight}, label, kFidelityFirst + f,
                  m.fidelity == f ? ButtonKind::kPrimary : ButtonKind::kSecondary,
                  kControlNeverDefault);

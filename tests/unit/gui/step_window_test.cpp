@@ -476,6 +476,33 @@ TEST(GuiStepWindow, TrayWaysInGoHomeOnlyOnceSetUp) {
 
 // At the smallest window (1040 x 700) the Settings panel (660 high) is 136 taller than its box;
 // Home's rows are 24 high and Health's 52.
+// Every label of the selection screen fits its own box and stays in the window, from the
+// smallest window up: a line taller than its box spills into the next item's.
+TEST(GuiStepWindow, SelectionLabelsFitTheirBoxesAtEverySize) {
+  struct Size {
+    float width, height;
+  };
+  for (const Size size : {Size{1040, 700}, Size{1340, 880}}) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    Fixture f;
+    Window w(f);
+    w.width = size.width;
+    w.height = size.height;
+    w.steps.Start();
+    w.steps.scheduler().Show(Stage::Welcome);
+    w.Click("Select all");
+    w.Frame();
+    ASSERT_TRUE(w.Shows("Adaptive"));
+    for (const DrawCall& call : w.canvas.calls()) {
+      if (call.kind != DrawKind::kText) continue;
+      const TextExtent line = w.canvas.MeasureText(call.text, call.style);
+      EXPECT_LE(call.rect.Right(), size.width) << call.text;
+      EXPECT_LE(call.rect.Bottom(), size.height) << call.text;
+      EXPECT_GE(call.rect.height + 0.5f, line.height) << call.text;
+    }
+  }
+}
+
 TEST(GuiStepWindow, WheelMovesWhatIsUnderThePointer) {
   struct Case {
     const char* name;
