@@ -289,10 +289,15 @@ inked() {
 # At 1340 x 880 the panels sit below the status lines: Live at (16, 184) and Sweep at
 # (16, 487) in the left column, Verification at (547, 487) beside Sweep.
 # Once the finalists are being verified every panel has something to show.
-# The bars are Electric; the panel's words before them are Icy.
+# The bars are Electric while they are verified; the panel's words before them are Icy.
+# Under Wine one finalist is verified in a moment, and on a loaded machine the shots can
+# miss it: once the winner is written the selected bar, now Icy, counts as well.
 for _ in $(seq 90); do
   import -window "$window" "$shot"
   bars=$(count_in 330 240 557 520 52 123 255)
+  if [ "$(winners)" -gt "$before" ]; then
+    bars=$((bars + $(count_in 330 240 557 520 141 184 255)))
+  fi
   [ "$bars" -gt 600 ] && break
   sleep 0.5
 done
