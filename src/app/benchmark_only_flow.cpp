@@ -1,6 +1,7 @@
 #include "app/console_flows.h"
 #include "app/output.h"
 #include "app/run_outcome.h"
+#include "app/thread_context.h"
 #include "measure/benchmark.h"
 #include "measure/fidelity.h"
 #include "measure/report.h"
@@ -14,25 +15,28 @@ int BenchmarkOnlyFlow(const Options& options) {
   const Options chosen = AskFidelity(options);
   const BenchmarkResult result =
       RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
-  RecordMeasurement(chosen, result, result.timerToSet != 0 ? result.timerToSet : result.selected);
+  // A run the user stopped shows no result, even one that had already chosen.
+  const bool stopped = CurrentFeedCancelled();
+  const std::uint32_t chosenPeriod = result.timerToSet != 0 ? result.timerToSet : result.selected;
+  RecordMeasurement(chosen, result, stopped ? 0 : chosenPeriod);
   int exit_code = 0;
   // Step 2: report the selection, or the failure and where the data went.
-  if (result.selected != 0) {
+  if (result.selected != 0 && !stopped) {
     PrintBenchmarkSummary(result);
-    const std::uint32_t period = result.timerToSet != 0 ? result.timerToSet : result.selected;
     if (pause.StoppedAny() && result.aggregateUsed) {
       PrintInfo(
           Format(L"\nThe service is starting again at %.4f ms, the lowest aggregate score across "
                  L"saved runs.",
-                 period / 10000.0));
+                 chosenPeriod / 10000.0));
     } else {
       PrintInfo(
           Format(L"\nNothing was changed. Run with no arguments (or --install) to hold "
                  L"%.4f ms permanently via the startup service.",
-                 period / 10000.0));
+                 chosenPeriod / 10000.0));
     }
   } else {
-    PrintError(result.error.empty() ? std::wstring(L"Benchmark failed.") : result.error);
+    const std::wstring why = stopped ? std::wstring(L"Cancelled.") : result.error;
+    PrintError(why.empty() ? std::wstring(L"Benchmark failed.") : why);
     if (!result.csvPath.empty()) {
       PrintInfo(Format(L"Per-candidate data: %ls", result.csvPath.c_str()));
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/console_flows.h"
+#include "app/console_stop.h"
 #include "app/dispatch_targets.h"
 #include "app/driver_command.h"
 #include "app/elevation.h"
@@ -87,6 +88,17 @@ int RunFlow(const Options& options) {
   return 1;
 }
 
+// A console break during the flow stops it through its feed; whatever the flow then
+// returns, a run the user stopped ends as stopped.
+template <typename Flow>
+int StoppableRun(Flow flow) {
+  ConsoleStop stop;
+  const int code = flow();
+  if (!stop.Requested()) return code;
+  PrintError(Format(L"Stopped by the user."));
+  return kExitCancelled;
+}
+
 // Step 7: a double-clicked default flow would close its console before the result could
 // be read; scripts pass --no-pause.
 void PauseBeforeClosing(const Options& options) {
@@ -134,7 +146,7 @@ int RunConsoleCommand(const Options& options, const Arguments& args) {
     lock = std::move(held).value();
   }
   // Step 3: the benchmark needs no elevation step of its own.
-  if (command == L"benchmark") return BenchmarkOnlyFlow(options);
+  if (command == L"benchmark") return StoppableRun([&] { return BenchmarkOnlyFlow(options); });
   // Step 4: a copy started some other way than through the entry point may still lack
   // administrator rights.
   if (TakesLock(command) && !elevated) {
@@ -143,7 +155,7 @@ int RunConsoleCommand(const Options& options, const Arguments& args) {
     if (code != -1) return code;
   }
   // Steps 5 and 6: the flow; then the lock is released before the pause.
-  const int code = RunFlow(options);
+  const int code = StoppableRun([&] { return RunFlow(options); });
   lock.reset();
   PauseBeforeClosing(options);
   return code;

@@ -2,6 +2,7 @@
 // measured), the service, then the tuning steps and the firmware reminder.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/console_flows.h"
@@ -57,9 +58,12 @@ std::uint32_t MeasuredResolution(const Options& options) {
   const BenchmarkResult result =
       RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
   RecordMeasurement(chosen, result, 0);
-  if (result.selected == 0) {
-    PrintError(result.error.empty() ? std::wstring(L"Benchmark failed; nothing was installed.")
-                                    : result.error + L" Nothing was installed.");
+  // A run the user stopped installs nothing, even one that had already chosen.
+  const bool stopped = CurrentFeedCancelled();
+  if (result.selected == 0 || stopped) {
+    const std::wstring why = stopped ? std::wstring(L"Cancelled.") : result.error;
+    PrintError(why.empty() ? std::wstring(L"Benchmark failed; nothing was installed.")
+                           : why + L" Nothing was installed.");
     if (!result.csvPath.empty()) {
       PrintInfo(Format(L"Per-candidate data: %ls", result.csvPath.c_str()));
     }
@@ -119,6 +123,7 @@ int ConsoleTuneFlow(const Options& options) {
     OfferStep(options, L"Create a System Restore point before tuning?",
               [] { return ApplyPrepare(); });
   }
+  if (CurrentFeedCancelled()) return kExitCancelled;
   // Step 2: the period, given or measured.
   std::uint32_t period = 0;
   if (options.resolution != 0) {
@@ -138,19 +143,30 @@ int ConsoleTuneFlow(const Options& options) {
     return kExitFailed;
   }
   PrintInstalled(period);
-  // Steps 5-7: the steps report their own outcome; none changes the flow's exit code.
-  (void)ConsoleCpuTune(options);
-  (void)ConsoleGpuConfig(options);
-  (void)ConsoleAfterburner(options);
-  if (!options.noMemory) {
-    OfferStep(options,
-              L"Apply memory tweaks (system-managed pagefile, disable memory compression)?",
-              ApplyMemory);
+  // Steps 5-7: the steps report their own outcome; none changes the flow's exit code, but
+  // a stop ends the flow before the next step starts.
+  const std::function<void()> steps[] = {
+      [&] { (void)ConsoleCpuTune(options); },
+      [&] { (void)ConsoleGpuConfig(options); },
+      [&] { (void)ConsoleAfterburner(options); },
+      [&] {
+        if (options.noMemory) return;
+        OfferStep(options,
+                  L"Apply memory tweaks (system-managed pagefile, disable memory compression)?",
+                  ApplyMemory);
+      },
+      [&] {
+        if (options.noStorage) return;
+        OfferStep(options,
+                  L"Apply storage tweaks (PCIe ASPM off, USB suspend off, TRIM, SysMain off)?",
+                  ApplyStorage);
+      },
+  };
+  for (const std::function<void()>& step : steps) {
+    if (CurrentFeedCancelled()) return kExitCancelled;
+    step();
   }
-  if (!options.noStorage) {
-    OfferStep(options, L"Apply storage tweaks (PCIe ASPM off, USB suspend off, TRIM, SysMain off)?",
-              ApplyStorage);
-  }
+  if (CurrentFeedCancelled()) return kExitCancelled;
   // What Windows cannot change is left to the user, last, so it is what stays on screen.
   PrintFirmwareReminder();
   return kExitSuccess;

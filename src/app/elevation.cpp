@@ -2,6 +2,7 @@
 
 #include "app/exit_codes.h"
 #include "app/output.h"
+#include "app/run_outcome.h"
 #include "platform/environment.h"
 #include "platform/shell.h"
 #include "platform/system.h"
@@ -66,6 +67,7 @@ int EnsureElevated(const Options& options, const Arguments& args, bool& relaunch
   // Waited for: the command's caller reads the elevated copy's verdict, not this one's.
   if (const auto code = RunElevatedCopy(WithElevatedFlag(args))) {
     relaunched = true;
+    CurrentRunOutcome().ranElevatedCopy = true;
     return static_cast<int>(*code);
   }
   PrintError(Format(L"%ls", kElevationDeclinedLine));

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/console_dispatch.h"
+#include "app/elevated_document.h"
+#include "app/elevation.h"
 #include "app/json_document.h"
 #include "app/json_run.h"
 #include "app/machine_report.h"
@@ -92,11 +94,20 @@ void WriteBest(JsonWriter& json, const std::vector<ReportPeriod>& best) {
   json.EndArray();
 }
 
+// The command a document names: the default flow's is "install".
+std::wstring DocumentCommand(const Options& options) {
+  return options.command.empty() ? std::wstring(L"install") : options.command;
+}
+
 std::string DocumentFor(const Options& options, int exitCode) {
-  const std::wstring& command = options.command;
+  const std::wstring command = DocumentCommand(options);
   if (command == L"health") return HealthDocument(exitCode);
   if (command == L"report") return ReportDocument(exitCode);
-  return StatusDocument(command.empty() ? L"install" : command.c_str(), exitCode);
+  // The elevated copy's own document says what it did; this process only waited for it.
+  if (CurrentRunOutcome().ranElevatedCopy) {
+    if (auto kept = ElevatedDocument(command, exitCode)) return std::move(*kept);
+  }
+  return StatusDocument(command.c_str(), exitCode);
 }
 
 }  // namespace
@@ -174,8 +185,12 @@ int RunJsonCommand(const Options& options, const Arguments& args) {
     } else {
       // The run's own feed keeps what the measurement reports for the document.
       RunCapture capture;
+      // A copy an unelevated caller started for this command keeps its document for it.
+      const bool for_caller = options.elevated && IsProcessElevated();
+      if (for_caller) ForgetElevatedDocument();
       code = RunConsoleCommand(options, args);
       document = DocumentFor(options, code);
+      if (for_caller) KeepElevatedDocument(document);
     }
   }
   choice.json = true;

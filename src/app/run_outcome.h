@@ -21,6 +21,7 @@ struct RunOutcome {
   std::uint32_t period = 0;                    // what the flow holds or would hold; 0 none
   bool installTried = false;
   bool installed = false;
+  bool ranElevatedCopy = false;  // the command ran in an elevated copy of this program
 };
 
 // The process's outcome (tests reset it).

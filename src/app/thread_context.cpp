@@ -14,3 +14,8 @@ void BindThreadFeed(gui::Feed* feed) { CurrentThreadContext().feed = feed; }
 void UnbindThreadFeed() { CurrentThreadContext().feed = nullptr; }
 
 gui::Feed* CurrentFeed() { return CurrentThreadContext().feed; }
+
+bool CurrentFeedCancelled() {
+  gui::Feed* feed = CurrentFeed();
+  return feed != nullptr && feed->IsCancelled();
+}

@@ -12,3 +12,5 @@ struct ThreadContext {
 
 // The calling thread's context.
 ThreadContext& CurrentThreadContext();
+// The calling thread's feed says stop; false without a feed.
+bool CurrentFeedCancelled();

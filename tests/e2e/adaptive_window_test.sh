@@ -14,19 +14,7 @@ source "$E2E_DIR/../../scripts/common.sh"
 title='Veltrane  [|]  Orvandel'
 history="$WINEPREFIX/drive_c/ProgramData/Veltrane/tune-history.csv"
 
-for tool in Xvfb xdotool import tesseract; do
-  if ! command -v "$tool" >/dev/null; then
-    fail "$tool is installed (scripts/setup.sh)"
-    e2e_done
-  fi
-done
-
-start_xvfb 141 160 1920x1080x24
-trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null' EXIT
-make_wine_prefix "$WINEPREFIX" || {
-  fail "the Wine prefix is made"
-  e2e_done
-}
+start_window_session 141 160
 
 main_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }
 monitor_value() {

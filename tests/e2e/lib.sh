@@ -114,6 +114,26 @@ start_xvfb() {
   e2e_done
 }
 
+# start_window_session FIRST LAST: what a script that drives the window needs: its tools,
+# an Xvfb display (numbers FIRST to LAST) and a fresh Wine prefix at $WINEPREFIX, with the
+# display and the prefix's server ended when the script exits. Anything missing ends the
+# script as a failure.
+start_window_session() {
+  local tool
+  for tool in Xvfb xdotool import tesseract; do
+    if ! command -v "$tool" >/dev/null; then
+      fail "$tool is installed (scripts/setup.sh)"
+      e2e_done
+    fi
+  done
+  start_xvfb "$1" "$2" 1920x1080x24
+  trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null' EXIT
+  make_wine_prefix "$WINEPREFIX" || {
+    fail "the Wine prefix is made"
+    e2e_done
+  }
+}
+
 # Ends the script: the runner reads the counts from the last line.
 e2e_done() {
   echo "e2e-result $e2e_passed $e2e_failed"

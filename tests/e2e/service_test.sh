@@ -75,6 +75,29 @@ veltrane --start
 expect_eq "--start exits 0" 0 "$status"
 expect_eq "--start says so" "Service started." "$(cat "$E2E_WORK/out")"
 
+echo "Ctrl+C during a benchmark"
+# Wine turns SIGINT into the console's Ctrl+C event, on a thread of its own as Windows does.
+# The measurement stops through its flow: the service it paused runs again, and the exit
+# code says the run was stopped.
+pausing='Stopping the running Veltrane service for the duration of the benchmark'
+paused_before=$(grep -ac "$pausing" "$VELTRANE_LOG" 2>/dev/null)
+wine "$VELTRANE_EXE" --benchmark --fidelity high --yes </dev/null >"$E2E_WORK/out.raw" \
+  2>"$E2E_WORK/err.raw" &
+runner=$!
+for _ in $(seq 240); do
+  [ "$(grep -ac "$pausing" "$VELTRANE_LOG" 2>/dev/null)" -gt "${paused_before:-0}" ] && break
+  sleep 0.25
+done
+program=$(pgrep -f 'Veltrane\.exe --benchmark --fidelity high' | head -n 1)
+[ -n "$program" ] && kill -INT "$program"
+timeout 60 tail --pid="$runner" -f /dev/null
+wait "$runner"
+status=$?
+expect_eq "the stopped benchmark exits 4" 4 "$status"
+expect_match "and says it was stopped" 'Stopped by the user\.' "$(tr -d '\r' <"$E2E_WORK/err.raw")"
+veltrane --status
+expect_match "the service it paused runs again" "Service: RUNNING" "$(cat "$E2E_WORK/out")"
+
 echo "uninstall"
 veltrane --uninstall
 expect_eq "--uninstall exits 0" 0 "$status"

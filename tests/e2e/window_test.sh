@@ -12,19 +12,7 @@ source "$E2E_DIR/../../scripts/common.sh"
 
 title='Veltrane  [|]  Orvandel'
 
-for tool in Xvfb xdotool import tesseract; do
-  if ! command -v "$tool" >/dev/null; then
-    fail "$tool is installed (scripts/setup.sh)"
-    e2e_done
-  fi
-done
-
-start_xvfb 120 140 1920x1080x24
-trap 'wineserver -k 2>/dev/null; kill "$xvfb_pid" 2>/dev/null' EXIT
-make_wine_prefix "$WINEPREFIX" || {
-  fail "the Wine prefix is made"
-  e2e_done
-}
+start_window_session 120 140
 
 # The id of the visible main window, or nothing.
 main_window() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/parse_options.h"
+#include "app/product.h"
 #include "app/run_outcome.h"
 #include "app/step_choice.h"
 #include "support/json_reader.h"
@@ -201,6 +202,68 @@ TEST_F(JsonCommandsTest, BadStepNamesAndJsonWithoutAFormAreRefused) {
   EXPECT_EQ(CurrentStepChoice().stepName, L"");
   ASSERT_TRUE(ParseOptions({L"--restore", L"timer", L"--yes"}, options));
   EXPECT_EQ(CurrentStepChoice().stepName, L"timer");
+}
+
+// An unelevated --install --json runs again elevated, in a console its caller never sees:
+// the copy keeps its document in the data folder, and the caller prints that one when it
+// names the command and the code the copy ended with, and its own otherwise.
+TEST_F(JsonCommandsTest, AnElevatedCopysDocumentReachesItsCaller) {
+  const std::wstring kept = L"C:\\ProgramData\\Veltrane\\elevated-result.json";
+  const std::vector<std::wstring> args = {
+      L"--install",    L"--resolution", L"5000",     L"--yes",
+      L"--no-prepare", L"--no-ppm",     L"--no-gpu", L"--no-afterburner",
+      L"--no-memory",  L"--no-storage", L"--json"};
+  // The elevated copy (refused here by another operation's lock, so it ends at once): its
+  // document on its standard output, and the same kept for the caller.
+  machine_.instance_lock.HoldElsewhereForAdministrators(kInstanceNamespace, kInstanceMutexName);
+  Options options;
+  std::vector<std::wstring> copy_args = args;
+  copy_args.push_back(L"--elevated");
+  ASSERT_TRUE(ParseOptions(copy_args, options));
+  machine_.files.Seed(kept, "{\"command\": \"install\", \"exitCode\": 0, \"stale\": true}");
+  EXPECT_EQ(RunJsonCommand(options, copy_args), 1);
+  const auto written = machine_.files.ReadAll(kept);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(support::FromUtf8(*written), Out());
+  EXPECT_EQ(written->find("stale"), std::string::npos);
+  CurrentRunOutcome() = RunOutcome{};
+
+  struct Case {
+    const char* name;
+    const char* document;  // what the copy keeps; nullptr: nothing
+    std::uint32_t copy_exit;
+    bool theirs;  // the caller prints the kept document
+  };
+  const Case kCases[] = {
+      {"the copy's document", R"({"command": "install", "exitCode": 0, "copy": true})", 0, true},
+      {"a failed copy's document", R"({"command": "install", "exitCode": 1, "copy": true})", 1,
+       true},
+      {"another command's", R"({"command": "status", "exitCode": 0, "copy": true})", 0, false},
+      {"another exit code", R"({"command": "install", "exitCode": 1, "copy": true})", 0, false},
+      {"not a document", "{\"command\": \"install\", \"exitCode\": 0,", 0, false},
+      {"none", nullptr, 0, false},
+  };
+  machine_.environment.SetElevated(false);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    machine_.console.ClearOutput();
+    (void)machine_.files.Delete(kept);
+    machine_.processes.Register(machine_.environment.ExecutablePath(), [&](const std::wstring&) {
+      return platform::SimProcesses::Outcome::Ends(c.copy_exit, 10, [&] {
+        if (c.document != nullptr) machine_.files.Seed(kept, c.document);
+      });
+    });
+    Options caller;
+    ASSERT_TRUE(ParseOptions(args, caller));
+    EXPECT_EQ(RunJsonCommand(caller, args), static_cast<int>(c.copy_exit));
+    const auto printed = support::ParseJson(support::ToUtf8(Out()));
+    ASSERT_TRUE(printed) << support::ToUtf8(Out());
+    EXPECT_EQ(printed->StringAt("command"), "install");
+    EXPECT_EQ(printed->Find("copy") != nullptr, c.theirs);
+    EXPECT_EQ(printed->Find("exitCode")->text, std::to_string(c.copy_exit));
+    CurrentRunOutcome() = RunOutcome{};
+    CurrentStepChoice() = StepChoice{};
+  }
 }
 
 }  // namespace

@@ -2,16 +2,21 @@
 // again whatever the run gave.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include "app/console_dispatch.h"
 #include "app/console_flows.h"
 #include "app/options.h"
 #include "app/parse_options.h"
 #include "app/run_outcome.h"
 #include "app/step_choice.h"
+#include "app/thread_context.h"
 #include "measure/fidelity.h"
 #include "measure_fixture.h"
 #include "service/service_control.h"
 #include "support/json_reader.h"
+#include "unit/service/service_fixture.h"
 
 namespace {
 
@@ -219,6 +224,80 @@ TEST_F(AskFidelityTest, NoQuestionWhenTheUserAlreadyChose) {
                              platform::SimConsole::StreamKind::kRedirected);
   EXPECT_EQ(AskFidelity(Options{}).fidelity, Fidelity::Medium);
   EXPECT_EQ(Out().find(L"How thoroughly"), std::wstring::npos);
+}
+
+// Ctrl+C or a closing console while a command runs: the command ends through its own flow,
+// puts back what it paused, shows no result and installs nothing, and says it was stopped.
+TEST_F(BenchmarkOnlyFlowTest, AConsoleBreakEndsTheRunAsStopped) {
+  struct Case {
+    const char* name;
+    Arguments args;
+    bool service_before;  // running before the command
+    std::function<bool(platform::SimMachine&, const MeasureFeed&)> break_when;
+    bool service_after;  // installed and running after it
+    const wchar_t* not_logged;
+  };
+  const auto in_the_sweep = [](platform::SimMachine&, const MeasureFeed& f) {
+    return f.samples.size() == 50;
+  };
+  // After the last finalist's last round: the run returns its choice, then the break.
+  const auto after_the_choice = [](platform::SimMachine&, const MeasureFeed& f) {
+    return !f.verifies.empty() && f.verifies.size() == 1 + 10 * f.verifies.back().size();
+  };
+  const auto once_installed = [](platform::SimMachine& m, const MeasureFeed&) {
+    return m.services.Find(kServiceName).has_value();
+  };
+  const Arguments benchmark = {L"--benchmark", L"--fidelity", L"low", L"--yes"};
+  const Arguments tune = {L"--fidelity", L"low", L"--yes", L"--no-prepare", L"--no-pause"};
+  const Arguments pinned = {L"--install", L"--resolution", L"5000",
+                            L"--yes",     L"--no-prepare", L"--no-pause"};
+  const Case kCases[] = {
+      {"--benchmark in the sweep", benchmark, true, in_the_sweep, true, L"Selected:"},
+      {"--benchmark after it chose", benchmark, true, after_the_choice, true,
+       L"Nothing was changed"},
+      {"the default flow in the sweep", tune, false, in_the_sweep, false, L"Installed."},
+      {"the default flow after it chose", tune, false, after_the_choice, false, L"Installed."},
+      {"the default flow between its steps", pinned, false, once_installed, true,
+       L"Applying processor power-management"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    platform::SimMachine machine;
+    platform::ScopedSystem guard(machine.system());
+    PrepareInstall(machine);
+    MeasureFeed feed;
+    BindThreadFeed(&feed);
+    if (c.service_before) {
+      machine.services.Seed(kServiceName, {L"Veltrane", L"\"C:\\x\\Veltrane.exe\" --service"},
+                            platform::ServiceRunState::kRunning);
+    }
+    // The break comes on a thread of its own, as Windows sends it, and the flow goes on
+    // from the moment it is seen.
+    std::thread breaker;
+    feed.cancel_when = [&](const MeasureFeed& f) {
+      if (!breaker.joinable() && c.break_when(machine, f)) {
+        breaker = std::thread([&] { EXPECT_TRUE(machine.console.FireBreak()); });
+        while (!CurrentFeedCancelled()) std::this_thread::yield();
+      }
+      return false;
+    };
+    Options options;
+    ASSERT_TRUE(ParseOptions(c.args, options));
+    EXPECT_EQ(RunConsoleCommand(options, c.args), 4);
+    ASSERT_TRUE(breaker.joinable());
+    breaker.join();
+    const auto bytes = machine.files.ReadAll(L"C:\\ProgramData\\Veltrane\\Veltrane.log");
+    const std::wstring log = bytes ? support::FromUtf8(*bytes) : std::wstring();
+    EXPECT_NE(log.find(L"Stopped by the user."), std::wstring::npos);
+    EXPECT_EQ(log.find(c.not_logged), std::wstring::npos);
+    const auto service = machine.services.Find(kServiceName);
+    EXPECT_EQ(service && service->status.state == platform::ServiceRunState::kRunning,
+              c.service_after);
+    // Nothing is left waiting for Ctrl+C once the command is over.
+    EXPECT_FALSE(machine.console.FireBreak());
+    machine.services.StopAll();
+    BindThreadFeed(&feed_);
+  }
 }
 
 }  // namespace
