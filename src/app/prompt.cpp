@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::size_t kLongestAnswer = 16;
 constexpr std::uint64_t kDwellSliceMs = 40;
+constexpr int kBreakWaits = 5;
 
 }  // namespace
 
@@ -24,7 +25,12 @@ bool Confirm(const Options& options, const std::wstring& question, bool defaultY
   // Only a person at a console gets here, so the question may wait for an answer.
   WriteStandardOutput(Format(L"%ls %ls ", question.c_str(), defaultYes ? L"[Y/n]" : L"[y/N]"));
   const auto answer = console.ReadLine(kLongestAnswer);
-  // Ctrl+C at the question ends the read as a bare Enter would: it is no, not the default.
+  // Ctrl+C ends the console's read with nothing read, and Windows runs the break handler on
+  // a thread of its own that may not have run yet: it gets a moment, so that a stop is never
+  // taken for the default answer.
+  for (int waits = 0; !answer && waits < kBreakWaits && !CurrentFeedCancelled(); ++waits) {
+    platform::Sys().clock.Sleep(static_cast<std::uint32_t>(kDwellSliceMs));
+  }
   if (CurrentFeedCancelled()) return false;
   // Step 4: a bare Enter is the default; only Y or y is yes.
   if (!answer || answer->empty()) return defaultYes;

@@ -300,6 +300,42 @@ TEST_F(OutputTest, ConfirmAnswers) {
   }
 }
 
+// A stopped run answers no to every question: also with --yes, and also when Ctrl+C ended
+// the console's read before its handler (on its own thread) had said so.
+TEST_F(OutputTest, AStopIsNeverAYes) {
+  // Says stop from its `from`-th poll on.
+  struct StopFrom : RecordingFeed {
+    explicit StopFrom(int from) : from_(from) {}
+    bool IsCancelled() override { return ++cancel_polls >= from_; }
+    int from_;
+  };
+  struct Case {
+    const char* name;
+    bool assume_yes;
+    const wchar_t* typed;  // nullptr: the read ends with nothing read
+    int stop_from;         // the poll from which the feed says stop
+    const wchar_t* prompt;
+  };
+  const Case kCases[] = {
+      {"stopped before the question", false, L"y", 1, L""},
+      {"stopped, with --yes", true, L"y", 1, L""},
+      {"the handler runs after the read ended", false, nullptr, 3, L"Go? [Y/n] "},
+  };
+  machine_.console.SetAllStreams(Kind::kConsole);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    machine_.console.ClearOutput();
+    if (c.typed) machine_.console.AddInputLine(c.typed);
+    StopFrom feed(c.stop_from);
+    ScopedFeed bound(&feed);
+    Options options;
+    options.assumeYes = c.assume_yes;
+    EXPECT_FALSE(Confirm(options, L"Go?", true));
+    EXPECT_EQ(Out(), c.prompt);
+    (void)machine_.console.ReadLine(16);
+  }
+}
+
 TEST_F(OutputTest, DwellPauseHonoursSwitchAndCancellation) {
   ThreadContext& context = CurrentThreadContext();
   const std::uint64_t start = machine_.clock.TickCount64();
