@@ -27,6 +27,32 @@ StepLinePlace PlaceInSequence(const TuneView& tune, int shownStep, bool fullTune
   return place;
 }
 
+bool AnySelectedBusy(const TuneView& tune) {
+  for (std::size_t i = 0; i < tune.selected.size(); ++i) {
+    if (tune.selected[i] && IsBusy(tune.state[i])) return true;
+  }
+  return false;
+}
+
+double SequenceClock::Read(bool working, double now) {
+  if (!start_) {
+    start_ = now;
+    if (!working) stopped_ = now;
+  }
+  if (working && stopped_) {
+    *start_ += now - *stopped_;
+    stopped_.reset();
+  } else if (!working && !stopped_) {
+    stopped_ = now;
+  }
+  return stopped_.value_or(now) - *start_;
+}
+
+void SequenceClock::Reset() {
+  start_.reset();
+  stopped_.reset();
+}
+
 std::string ClockText(double seconds) {
   const long whole = seconds > 0 && std::isfinite(seconds) ? static_cast<long>(seconds) : 0;
   char text[32];

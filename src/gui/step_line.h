@@ -3,6 +3,7 @@
 // left. "STEP 2 OF 3  |  Measure   elapsed 0:42  |  remaining ~1:10".
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "gui/full_tune.h"
@@ -17,6 +18,22 @@ struct StepLinePlace {
 // The step shown (`shownStep`, -1 on other screens) when it is one of the selected steps,
 // or in a full tune the first selected step that is busy; its place among the selected.
 StepLinePlace PlaceInSequence(const TuneView& tune, int shownStep, bool fullTune);
+
+// A selected step is waiting or running.
+bool AnySelectedBusy(const TuneView& tune);
+
+// How long a sequence's steps have worked: it runs while a selected step is busy and stands
+// between steps and after the last, so a finished sequence does not count on.
+class SequenceClock {
+ public:
+  // The elapsed seconds at `now`; `working`: a selected step is busy.
+  double Read(bool working, double now);
+  void Reset();
+
+ private:
+  std::optional<double> start_;    // `now` less the time counted so far
+  std::optional<double> stopped_;  // when it last stood still, while it does
+};
 
 // "%d:%02d" of whole seconds, negative as 0.
 std::string ClockText(double seconds);

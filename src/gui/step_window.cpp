@@ -563,11 +563,10 @@ std::string StepWindow::StepLine(const screens::StepScreenModel& m, double secon
   const StepLinePlace place =
       PlaceInSequence(m.tune, screens::StepOfStage(m.stage), m.fullTuneActive);
   if (place.total == 0) {
-    sequenceStart_.reset();
+    sequenceClock_.Reset();
     return {};
   }
-  if (!sequenceStart_) sequenceStart_ = seconds;
-  return StepLineText(place, seconds - *sequenceStart_,
+  return StepLineText(place, sequenceClock_.Read(AnySelectedBusy(m.tune), seconds),
                       feeds_[static_cast<std::size_t>(place.index)].remaining);
 }
 

@@ -23,6 +23,7 @@
 #include "gui/screens/settings_screen.h"
 #include "gui/screens/step_screens.h"
 #include "gui/step_changes.h"
+#include "gui/step_line.h"
 #include "gui/window_frame.h"
 
 namespace gui {
@@ -213,7 +214,7 @@ class StepWindow {
   Stage transitionFrom_ = Stage::Welcome;
   double transitionT_ = 1.0;
   double lastSeconds_ = 0;
-  std::optional<double> sequenceStart_;
+  SequenceClock sequenceClock_;
   std::uint64_t framesDrawn_ = 0;
   // Measure's and Hold's finish celebrations (0 none, else rising to 1).
   float measureCelebration_ = 0, holdCelebration_ = 0;

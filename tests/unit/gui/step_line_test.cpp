@@ -39,5 +39,30 @@ TEST(GuiStepLine, PlaceAndTextForAGuidedSequenceAndAFullTune) {
   EXPECT_EQ(ClockText(-3), "0:00");
 }
 
+// The clock counts while a selected step works: from the first step's start, standing
+// between steps, and not at all after the last one finished.
+TEST(GuiStepLine, TheClockStandsWhileNoSelectedStepWorks) {
+  struct Read {
+    bool working;
+    double now, elapsed;
+  };
+  const Read reads[] = {
+      {false, 100, 0},  // the first step's screen, before its start
+      {false, 130, 0},   {true, 140, 0},
+      {true, 182, 42},   {false, 190, 50},  // done; the next step's screen
+      {false, 400, 50},  {true, 410, 50},
+      {true, 420, 60},   {false, 425, 65},  // the last step finished
+      {false, 3600, 65},
+  };
+  SequenceClock clock;
+  for (const Read& r : reads) {
+    SCOPED_TRACE(r.now);
+    EXPECT_DOUBLE_EQ(clock.Read(r.working, r.now), r.elapsed);
+  }
+  clock.Reset();
+  EXPECT_DOUBLE_EQ(clock.Read(true, 5000), 0);
+  EXPECT_DOUBLE_EQ(clock.Read(true, 5007), 7);
+}
+
 }  // namespace
 }  // namespace gui
