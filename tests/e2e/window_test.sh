@@ -336,12 +336,22 @@ click 1076 36
 wait_for_words 'Restart notes'
 click 218 309
 wait_for_words 'Before you restart'
-# A slow frame under Wine stretches the page's slide (each frame's step is capped): the
-# click waits until it has surely landed.
-sleep 2
+# A slow frame under Wine stretches the page's slide (each frame's step is capped), and a
+# page still sliding in takes no click: the click waits until two shots half a second
+# apart are the same, and the panel gets the time a loaded machine needs to draw it.
+for _ in $(seq 20); do
+  import -window "$window" "$E2E_WORK/still-a.png"
+  sleep 0.5
+  import -window "$window" "$E2E_WORK/still-b.png"
+  [ "$(compare -metric AE "$E2E_WORK/still-a.png" "$E2E_WORK/still-b.png" null: 2>&1)" = 0 ] && break
+done
 click 85 423
 warning='Programs still open will be closed'
-expect_match "Restart computer opens its panel" "$warning" "$(read_screen)"
+if wait_for_words "$warning"; then
+  pass "Restart computer opens its panel"
+else
+  fail "Restart computer opens its panel" "$(read_screen)"
+fi
 xdotool windowfocus "$window" 2>/dev/null
 xdotool keydown Return
 sleep 2
