@@ -1,7 +1,6 @@
 #include "app/console_flows.h"
 #include "app/output.h"
 #include "app/run_outcome.h"
-#include "app/thread_context.h"
 #include "measure/benchmark.h"
 #include "measure/fidelity.h"
 #include "measure/report.h"
@@ -15,13 +14,11 @@ int BenchmarkOnlyFlow(const Options& options) {
   const Options chosen = AskFidelity(options);
   const BenchmarkResult result =
       RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
-  // A run the user stopped shows no result, even one that had already chosen.
-  const bool stopped = CurrentFeedCancelled();
   const std::uint32_t chosenPeriod = result.timerToSet != 0 ? result.timerToSet : result.selected;
-  RecordMeasurement(chosen, result, stopped ? 0 : chosenPeriod);
+  RecordMeasurement(chosen, result, chosenPeriod);
   int exit_code = 0;
   // Step 2: report the selection, or the failure and where the data went.
-  if (result.selected != 0 && !stopped) {
+  if (result.selected != 0) {
     PrintBenchmarkSummary(result);
     if (pause.StoppedAny() && result.aggregateUsed) {
       PrintInfo(
@@ -35,8 +32,7 @@ int BenchmarkOnlyFlow(const Options& options) {
                  chosenPeriod / 10000.0));
     }
   } else {
-    const std::wstring why = stopped ? std::wstring(L"Cancelled.") : result.error;
-    PrintError(why.empty() ? std::wstring(L"Benchmark failed.") : why);
+    PrintError(result.error.empty() ? std::wstring(L"Benchmark failed.") : result.error);
     if (!result.csvPath.empty()) {
       PrintInfo(Format(L"Per-candidate data: %ls", result.csvPath.c_str()));
     }

@@ -58,12 +58,9 @@ std::uint32_t MeasuredResolution(const Options& options) {
   const BenchmarkResult result =
       RunBenchmark(chosen, static_cast<std::uint32_t>(QueryTimerServiceState()));
   RecordMeasurement(chosen, result, 0);
-  // A run the user stopped installs nothing, even one that had already chosen.
-  const bool stopped = CurrentFeedCancelled();
-  if (result.selected == 0 || stopped) {
-    const std::wstring why = stopped ? std::wstring(L"Cancelled.") : result.error;
-    PrintError(why.empty() ? std::wstring(L"Benchmark failed; nothing was installed.")
-                           : why + L" Nothing was installed.");
+  if (result.selected == 0) {
+    PrintError(result.error.empty() ? std::wstring(L"Benchmark failed; nothing was installed.")
+                                    : result.error + L" Nothing was installed.");
     if (!result.csvPath.empty()) {
       PrintInfo(Format(L"Per-candidate data: %ls", result.csvPath.c_str()));
     }
@@ -131,6 +128,8 @@ int ConsoleTuneFlow(const Options& options) {
   } else {
     period = MeasuredResolution(options);
     if (period == 0) return kExitFailed;
+    // A stop that came once the run had chosen still installs nothing.
+    if (CurrentFeedCancelled()) return kExitCancelled;
   }
   // Step 3: a period the user named is pinned; a measured one follows the aggregate.
   const bool pinned = options.resolution != 0 && !options.measured;

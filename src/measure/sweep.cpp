@@ -24,7 +24,15 @@ std::uint32_t DesiredResolution() {
 SweepRun::SweepRun(const SweepConfig& config) : config_(config), feed_(CurrentFeed()) {}
 
 BenchmarkResult SweepRun::Run() {
-  if (SetUp() && Baseline() && Passes() && Rounds() && Merge() && Verify()) FillResult();
+  if (SetUp() && Baseline() && Passes() && Rounds() && Merge() && Verify()) {
+    // A stop that came after the last round still ends the run as stopped: the user let no
+    // choice stand. What was measured is saved all the same.
+    if (Cancelled()) {
+      Fail(L"Cancelled.");
+    } else {
+      FillResult();
+    }
+  }
   return result_;
 }
 

@@ -218,6 +218,15 @@ TEST_F(SweepTest, FailuresAndCancellationsEndTheRunCleanly) {
          };
        },
        L"Cancelled.", false},
+      // Every round was measured, so the run is saved; it still chose nothing for the user.
+      {"cancelled after the last verification round",
+       [](platform::SimMachine&, MeasureFeed& feed) {
+         feed.cancel_when = [](const MeasureFeed& f) {
+           return !f.verifies.empty() &&
+                  f.verifies.size() == 1 + std::size_t{kVerifyRounds} * f.verifies.back().size();
+         };
+       },
+       L"Cancelled.", true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -230,8 +239,9 @@ TEST_F(SweepTest, FailuresAndCancellationsEndTheRunCleanly) {
     EXPECT_EQ(r.error, c.error);
     EXPECT_EQ(RunFiles().empty(), !c.csv_written);
     // No flow may name a file that was never written.
-    EXPECT_TRUE(r.csvPath.empty());
-    EXPECT_FALSE(machine_.files.Exists(L"C:\\ProgramData\\Veltrane\\aggregate-master.csv"));
+    EXPECT_EQ(r.csvPath.empty(), !c.csv_written);
+    EXPECT_EQ(machine_.files.Exists(L"C:\\ProgramData\\Veltrane\\aggregate-master.csv"),
+              c.csv_written);
   }
 }
 
