@@ -157,12 +157,23 @@ echo "== asan: the whole native suite once under AddressSanitizer and UBSan"
 started=$SECONDS
 if step asan-configure.log cmake --preset asan &&
   step asan-build.log cmake --build --preset asan --target veltrane_tests; then
-  if step asan.log env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 build/asan/veltrane_tests; then
-    tier_done asan 1 0 "$started"
-  else
-    tier_done asan 0 1 "$started"
-  fi
+  # One process would run for minutes on one core, mostly the seeded properties; two
+  # shards of the suite, side by side, use both.
+  for shard in 0 1; do
+    env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 GTEST_TOTAL_SHARDS=2 \
+      GTEST_SHARD_INDEX="$shard" build/asan/veltrane_tests >"$LOGS/asan-$shard.log" 2>&1 &
+    shard_pids[shard]=$!
+  done
+  shards_failed=0
+  for shard in 0 1; do
+    if ! wait "${shard_pids[shard]}"; then
+      echo "FAILED: shard $shard of the suite (last lines of $LOGS/asan-$shard.log):"
+      tail -n 40 "$LOGS/asan-$shard.log"
+      shards_failed=$((shards_failed + 1))
+    fi
+  done
+  tier_done asan $((2 - shards_failed)) "$shards_failed" "$started"
 else
   tier_done asan 0 1 "$started"
 fi
@@ -272,27 +283,47 @@ if [ ${#fuzz_sources[@]} -eq 0 ]; then
   echo "(no fuzz targets)"
 elif step fuzz-configure.log cmake --preset fuzz &&
   step fuzz-build.log cmake --build --preset fuzz --target veltrane_fuzzers; then
-  passed=0
-  failed=0
-  for source in "${fuzz_sources[@]}"; do
-    name=$(basename "$source" .cpp)
-    corpus="$VELTRANE_BUILD/fuzz/corpus/$name"
-    artifacts="$VELTRANE_BUILD/fuzz/artifacts/$name/"
+  fuzz_target() {
+    local name=$1
+    local corpus="$VELTRANE_BUILD/fuzz/corpus/$name"
+    local artifacts="$VELTRANE_BUILD/fuzz/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
     # Seeds kept in the tree, when a target has them, are read but never written.
-    seeds=()
+    local seeds=()
     if [ -d "tests/fuzz/corpus/$name" ]; then
       seeds=("tests/fuzz/corpus/$name")
     fi
-    if step "fuzz-$name.log" "build/asan/fuzzers/$name" -max_total_time="$FUZZ_SECONDS" \
-      -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts" \
-      "$corpus" "${seeds[@]}"; then
-      echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$LOGS/fuzz-$name.log")" \
-        "$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$LOGS/fuzz-$name.log")"
-      passed=$((passed + 1))
-    else
-      failed=$((failed + 1))
-    fi
+    "build/asan/fuzzers/$name" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" \
+      >"$LOGS/fuzz-$name.log" 2>&1
+  }
+  names=()
+  for source in "${fuzz_sources[@]}"; do
+    names+=("$(basename "$source" .cpp)")
+  done
+  passed=0
+  failed=0
+  # A fuzzer is one process on one core: two at a time use both.
+  for ((i = 0; i < ${#names[@]}; i += 2)); do
+    pair=("${names[@]:i:2}")
+    pids=()
+    for name in "${pair[@]}"; do
+      fuzz_target "$name" &
+      pids+=($!)
+    done
+    for j in "${!pair[@]}"; do
+      name=${pair[j]}
+      log="$LOGS/fuzz-$name.log"
+      if wait "${pids[j]}"; then
+        echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log")" \
+          "$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$log")"
+        passed=$((passed + 1))
+      else
+        echo "FAILED: $name (last lines of $log):"
+        tail -n 40 "$log"
+        failed=$((failed + 1))
+      fi
+    done
   done
   tier_done fuzz "$passed" "$failed" "$started"
 else
