@@ -28,6 +28,12 @@ tier_done() {
   summary+=("$(printf '  %-10s %5d ok %5d failing %5ds' "$1" "$2" "$3" $((SECONDS - $4)))")
 }
 
+# show_failure WHAT LOG: what failed and the tail of its log.
+show_failure() {
+  echo "FAILED: $1 (last lines of $2):"
+  tail -n 40 "$2"
+}
+
 # step LOG COMMAND...: runs a set-up or build command with its output in a log file,
 # shown (its tail) only when it fails.
 step() {
@@ -36,8 +42,7 @@ step() {
   if "$@" >"$log" 2>&1; then
     return 0
   fi
-  echo "FAILED: $* (last lines of $log):"
-  tail -n 40 "$log"
+  show_failure "$*" "$log"
   return 1
 }
 
@@ -168,8 +173,7 @@ if step asan-configure.log cmake --preset asan &&
   shards_failed=0
   for shard in 0 1; do
     if ! wait "${shard_pids[shard]}"; then
-      echo "FAILED: shard $shard of the suite (last lines of $LOGS/asan-$shard.log):"
-      tail -n 40 "$LOGS/asan-$shard.log"
+      show_failure "shard $shard of the suite" "$LOGS/asan-$shard.log"
       shards_failed=$((shards_failed + 1))
     fi
   done
@@ -319,8 +323,7 @@ elif step fuzz-configure.log cmake --preset fuzz &&
           "$(grep -m1 -o 'stat::average_exec_per_sec: *[0-9]*' "$log")"
         passed=$((passed + 1))
       else
-        echo "FAILED: $name (last lines of $log):"
-        tail -n 40 "$log"
+        show_failure "$name" "$log"
         failed=$((failed + 1))
       fi
     done
